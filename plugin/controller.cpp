@@ -1,0 +1,218 @@
+// The Controller's operations: default room, owner registry, scene update and audio block.
+#include "controller.h"
+
+#include "convolution_channel.h"
+#include "random.h"
+#include "source_simulation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+int64_t wallClockMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Controller::Controller()
+{
+    resetRoom();
+}
+
+Controller::~Controller()
+{
+    deleteSimulations();
+    for (MicModel& mic : room.mics) {
+        for (ConvolutionChannel* channel : mic.channels)
+            delete channel;
+        mic.channels.clear();
+    }
+}
+
+void Controller::deleteSimulations()
+{
+    for (SourceSimulation* simulation : simulations)
+        delete simulation;
+    simulations.clear();
+}
+
+void Controller::resetRoom()
+{
+    view.center = Pos(0, 0);
+    view.scale = Pos(10, -10);
+
+    for (MicModel& mic : room.mics)
+        mic.deleteMark = 1;
+    for (WallModel& wall : room.walls)
+        wall.deleteMark = 1;
+    for (SourceModel& source : room.sources)
+        source.deleteMark = 1;
+    room.removeMarked(simulations);
+
+    const Pos corners[4] = {Pos(-10, 10), Pos(10, 10), Pos(15, -10), Pos(-15, -10)};
+    for (int i = 0; i < 4; ++i)
+        room.addWall({corners[i], 0}, {corners[(i + 1) % 4], 0});
+
+    // Unit vectors at 150 and 30 degrees, as the float computation gives them.
+    room.addMic(Pos(-0.5f, -5), 1, Pos(-0.8660254f, 0.50000006f), 1, 1, 1);
+    room.addMic(Pos(0.5f, -5), 1, Pos(0.8660254f, 0.5f), 1, 2, 1);
+
+    stateId = -1;
+}
+
+uint32_t Controller::registerOwner(uint32_t id)
+{
+    ExclusiveHold hold(room.queue);
+    // 0 means "no owner"; never register it.
+    while (id == 0 || std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end())
+        id = static_cast<uint32_t>(randomInt());
+    ownerIds.push_back(id);
+    dirty = true;
+    room.dirty = 1;
+    ++revision;
+    return id;
+}
+
+void Controller::unregisterOwner(uint32_t id)
+{
+    ExclusiveHold hold(room.queue);
+    for (SourceModel& source : room.sources)
+        if (source.owner == id)
+            source.deleteMark = 1;
+    ownerIds.erase(std::remove(ownerIds.begin(), ownerIds.end(), id), ownerIds.end());
+    room.removeMarkedSources(simulations);
+    room.dirty = 1;
+    dirty = true;
+    ++revision;
+    if (ownerIds.empty() && liveInstances == 0) {
+        deleteSimulations();
+        resetRoom();
+    }
+}
+
+void Controller::attachInstance()
+{
+    ExclusiveHold hold(room.queue);
+    ++liveInstances;
+}
+
+void Controller::detachInstance()
+{
+    ExclusiveHold hold(room.queue);
+    if (liveInstances > 0)
+        --liveInstances;
+    dirty = true;
+    ++revision;
+    if (liveInstances == 0 && ownerIds.empty()) {
+        deleteSimulations();
+        resetRoom();
+    } else {
+        // The scene lost this instance's sources: make the next save serialise it anew
+        // instead of handing back a cached text.
+        stateId = wallClockMillis();
+    }
+}
+
+void Controller::setSampleRate(float rate)
+{
+    ExclusiveHold hold(room.queue);
+    sampleRate = rate;
+    atmosphere.dirty = 1;
+    for (WallModel& wall : room.walls)
+        wall.dirty = 1;
+    for (SourceModel& source : room.sources) {
+        source.patternDirty = 1;
+        source.dirty = 1;
+    }
+    for (MicModel& mic : room.mics)
+        mic.patternDirty = 1;
+    room.dirty = 1;
+    dirty = true;
+}
+
+void Controller::update()
+{
+    ExclusiveHold hold(room.queue);
+    if (!dirty)
+        return;
+    dirty = false;
+
+    for (uint32_t owner : ownerIds) {
+        const bool hasSource = std::any_of(room.sources.begin(), room.sources.end(),
+                                           [owner](const SourceModel& s) { return s.owner == owner; });
+        if (!hasSource) {
+            room.addSource(Pos(0, 0), 1, Pos(-4.371139e-8f, -1), 1, 0, owner, 1);
+            ++revision;
+        }
+    }
+
+    // Pattern selection, wall preparation and the atmosphere's tables come with the
+    // physics; the flags that call for them stay set until then, except the room's.
+    if (room.dirty)
+        room.dirty = 0;
+
+    resizeSourceTables();
+}
+
+void Controller::resizeSourceTables()
+{
+    const size_t count = room.sources.size();
+    for (size_t i = count; i < simulations.size(); ++i)
+        delete simulations[i];
+    simulations.resize(count, nullptr);
+    for (MicModel& mic : room.mics) {
+        for (size_t i = count; i < mic.channels.size(); ++i)
+            delete mic.channels[i];
+        mic.channels.resize(count, nullptr);
+    }
+}
+
+void Controller::runTimers(uint32_t frames, uint32_t ownerId)
+{
+    const float elapsed = static_cast<float>(frames) / sampleRate;
+    for (SourceModel& source : room.sources) {
+        if (source.owner != ownerId)
+            continue;
+        source.setupTimer += elapsed;
+        if (source.setupTimer >= 0.25f)
+            source.setupTimer = 0;  // a dirty source is set up here once the simulation exists
+    }
+}
+
+void Controller::process(const float* const* inputs, float* const* outputs, uint32_t frames,
+                         uint32_t ownerId)
+{
+    (void)inputs;  // convolved once the convolution channels exist
+    for (;;) {
+        if (dirty)
+            update();
+        SharedHold hold(room.queue);
+        // A writer may have marked the scene while this block waited for the lock:
+        // running on would read tables the update has not brought to size.
+        if (dirty)
+            continue;
+
+        runTimers(frames, ownerId);
+        for (uint64_t c = 0; c < outputChannels; ++c)
+            std::memset(outputs[c], 0, sizeof(float) * frames);
+        return;
+    }
+}
+
+void Controller::markEdit(SceneChange change)
+{
+    const EditMarks marks = editMarks(change);
+    if (marks.everySourceDirty)
+        for (SourceModel& source : room.sources)
+            source.dirty = 1;
+    if (marks.roomDirty == Mark::set)
+        room.dirty = 1;
+    auto applies = [this](Mark m) { return m == Mark::set || (m == Mark::ifRoomDirty && room.dirty); };
+    if (applies(marks.controllerDirty))
+        dirty = true;
+    if (applies(marks.revision))
+        ++revision;
+    if (applies(marks.modified))
+        modified = 1;
+}

@@ -1,0 +1,84 @@
+// Controller: the one scene and engine object of the process, shared by every plug-in
+// instance and editor: view, atmosphere, room, per-source simulations and owner registry.
+#pragma once
+
+#include "atmosphere.h"
+#include "edit_protocol.h"
+#include "scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+struct View {
+    Pos center = Pos(0, 0);   // world point at the canvas centre, metres
+    Pos scale = Pos(25, -25); // pixels per metre; y negative so y points up
+};
+
+// Real-time contract: `process` blocks only on the scene lock; the scene update it may run
+// allocates (records, tables) on the audio thread by design. Everything else is main thread.
+class Controller {
+public:
+    Controller();
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // The default room: four walls, two microphones, default view, stateId -1. The atmosphere
+    // stays. [main; the caller holds the queue exclusive, or is constructing]
+    void resetRoom();
+
+    // Registers an owner id, drawing random replacements while it is 0 or taken; returns the
+    // id registered. [audio, first block of an instance; takes the queue exclusive]
+    uint32_t registerOwner(uint32_t id);
+    // Removes the owner's sources with their simulations and channels. [main; exclusive]
+    void unregisterOwner(uint32_t id);
+
+    // Live plug-in instances: the default room returns only when none remains.
+    // [main; exclusive]
+    void attachInstance();
+    void detachInstance();
+
+    // Marks walls, patterns and sources for recomputation at the new rate. [main; exclusive]
+    void setSampleRate(float rate);
+
+    // The pending scene update, when `dirty` is set. [audio; exclusive]
+    void update();
+
+    // One audio block of one owner: pending update, timers, clearing the eight outputs.
+    // `inputs` must not alias `outputs`. [audio; exclusive for the update, then shared]
+    void process(const float* const* inputs, float* const* outputs, uint32_t frames,
+                 uint32_t ownerId);
+
+    // Scene-wide marks of an edit. [main; the caller holds the queue exclusive]
+    void markEdit(SceneChange change);
+
+    // The scene document. [main; saveState shared, loadState exclusive]
+    void saveState(nlohmann::json& document);
+    void loadState(const nlohmann::json& document, int64_t stateId);
+
+    uint8_t modified = 0;
+    View view;
+    Atmosphere atmosphere;
+    RoomModel room;
+    SimulationTable simulations;  // entry i belongs to source i; owned
+    std::vector<uint32_t> ownerIds;
+    int64_t stateId = -1;  // written on the main thread only
+    std::atomic<bool> dirty{true};  // read by audio threads without the lock
+    uint32_t revision = 0;
+    int32_t bins = 128;
+    int32_t angles = 100;
+    float sampleRate = 48000;
+    uint64_t outputChannels = 8;
+    uint32_t liveInstances = 0;
+
+private:
+    void deleteSimulations();
+    void resizeSourceTables();
+    void runTimers(uint32_t frames, uint32_t ownerId);
+};
+
+// Milliseconds of wall-clock time since the epoch, the scene's edit stamp.
+int64_t wallClockMillis();

@@ -1,0 +1,33 @@
+// Linear resampling of control points onto an even grid.
+#include "curve.h"
+
+#include <cmath>
+#include <stdexcept>
+
+void Curve::resample(const std::vector<Pos>& control)
+{
+    const size_t n = control.size();
+    if (n < 2)
+        throw std::invalid_argument("At least two points are required for interpolation.");
+
+    points.resize(resolution);
+    if (resolution == 0)
+        return;
+
+    const Pos first = control.front();
+    // resolution 1 would divide by zero; a single point at the first control point is the sane reading
+    const float step = resolution > 1
+        ? (control[n - 1].x - first.x) / static_cast<float>(resolution - 1)
+        : 0.0f;
+
+    size_t s = 0;  // current segment; the walk never goes back
+    for (uint64_t k = 0; k < resolution; ++k) {
+        const float x = std::fma(static_cast<float>(k), step, first.x);
+        while (s < n - 2 && x > control[s + 1].x)
+            ++s;
+        const Pos a = control[s];
+        const Pos b = control[s + 1];
+        const float t = (x - a.x) / (b.x - a.x);
+        points[k] = Pos(x, std::fma(t, b.y - a.y, a.y));
+    }
+}

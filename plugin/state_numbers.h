@@ -1,0 +1,20 @@
+// Strict readers of the numbers in a host's state text ("ownerId", "stateId") and the
+// dump of a state document that never throws on bad UTF-8.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+// "ownerId" of a parsed "PluginState" value: numbers (floats truncated toward zero, signed
+// 32-bit values wrapped) and booleans. Returns false on a type error or a value that fits
+// no 32-bit id; `ownerId` is untouched then and when the value holds no id.
+bool readOwnerId(const nlohmann::json& state, uint32_t& ownerId);
+
+// "stateId" of a scene document, 0 when absent. Returns false on a type error or a value
+// that is not finite or does not fit 64 bits.
+bool readStateId(const nlohmann::json& document, int64_t& stateId);
+
+// Compact text of a document; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
+std::string dumpStateText(const nlohmann::json& document);

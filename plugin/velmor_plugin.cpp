@@ -1,0 +1,224 @@
+// The plug-in instance: information, parameter, the two states and the audio entry.
+#include "velmor_plugin.h"
+
+#include "plugin_info.h"
+#include "random.h"
+#include "state_numbers.h"
+
+#include <algorithm>
+#include <cstring>
+
+START_NAMESPACE_DISTRHO
+
+namespace {
+
+// Built on the first non-dummy instance; lives until the module is unloaded.
+Controller& processController()
+{
+    static Controller controller;
+    return controller;
+}
+
+}  // namespace
+
+VelmorPlugin::VelmorPlugin()
+    : Plugin(1, 0, 2),
+      knownStateId(wallClockMillis())
+{
+    if (isDummyInstance())
+        return;
+    controller = &processController();
+    controller->attachInstance();
+    inputCopy.resize(std::max<uint32_t>(getBufferSize(), 4096));
+}
+
+VelmorPlugin::~VelmorPlugin()
+{
+    if (controller == nullptr)
+        return;
+    if (ownerId != 0 && registered)
+        controller->unregisterOwner(ownerId);
+    controller->detachInstance();  // marks the scene dirty, counts a revision
+}
+
+const char* VelmorPlugin::getHomePage() const
+{
+    return VELMOR_HOME_PAGE;
+}
+
+void VelmorPlugin::initAudioPort(bool input, uint32_t index, AudioPort& port)
+{
+    port.groupId = kPortGroupStereo;
+    Plugin::initAudioPort(input, index, port);
+}
+
+void VelmorPlugin::initParameter(uint32_t index, Parameter& parameter)
+{
+    if (index != 0)
+        return;
+    parameter.hints = kParameterIsAutomatable;
+    parameter.name = "Dummy Param";
+    parameter.symbol = "dummy_param";
+    parameter.unit = "stateChanges";
+    parameter.ranges.def = 0.0f;
+    parameter.ranges.min = -1.0f;
+    parameter.ranges.max = 1.0f;
+}
+
+void VelmorPlugin::initProgramName(uint32_t index, String& programName)
+{
+    if (index == 0)
+        programName = "Default";
+}
+
+void VelmorPlugin::initState(uint32_t index, State& state)
+{
+    if (controller == nullptr)
+        return;
+    state.hints = 0;
+    state.defaultValue = "{}";
+    if (index == 0) {
+        state.key = "PluginState";
+        state.label = "State of the plugin";
+    } else if (index == 1) {
+        state.key = "ControllerState";
+        state.label = "State of the controller";
+    }
+}
+
+float VelmorPlugin::getParameterValue(uint32_t index) const
+{
+    return index == 0 ? dummyParamValue : 0.0f;
+}
+
+void VelmorPlugin::setParameterValue(uint32_t index, float value)
+{
+    if (index == 0)
+        dummyParamValue = value;
+}
+
+String VelmorPlugin::controllerStateTextNow() const
+{
+    if (controller->stateId == knownStateId)
+        return controllerStateText;
+    try {
+        nlohmann::json document;
+        controller->saveState(document);
+        const std::string text = dumpStateText(document);
+        controllerStateJson = std::move(document);
+        controllerStateText = text.c_str();
+    } catch (const std::exception&) {
+        // Keep the last good text: an older scene beats losing the project's scene.
+    }
+    return controllerStateText.isEmpty() ? String("{}") : controllerStateText;
+}
+
+String VelmorPlugin::getState(const char* key) const
+{
+    if (controller == nullptr)
+        return String("{}");
+    if (std::strcmp(key, "ControllerState") == 0)
+        return controllerStateTextNow();
+    if (std::strcmp(key, "PluginState") == 0) {
+        if (ownerId == 0)
+            return String("null");
+        // Signed 32-bit on the wire; the reader's unsigned conversion gives the id back.
+        const nlohmann::json state = {{"ownerId", static_cast<int32_t>(ownerId)}};
+        return String(state.dump().c_str());
+    }
+    return String("{}");
+}
+
+void VelmorPlugin::setPluginState(const char* value)
+{
+    // Applied once, and never after the first block fixed the id.
+    if (pluginStateApplied || registered)
+        return;
+    uint32_t id = ownerId;
+    try {
+        if (!readOwnerId(nlohmann::json::parse(value), id))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    ownerId = id;
+    pluginStateApplied = true;
+    stateReceived = true;
+}
+
+void VelmorPlugin::setControllerState(const char* value)
+{
+    nlohmann::json document;
+    int64_t id = 0;
+    try {
+        document = nlohmann::json::parse(value);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!document.is_object() || !readStateId(document, id))
+        return;
+
+    controllerStateJson = std::move(document);
+    controllerStateText = value;
+    knownStateId = id;
+    if (id == controller->stateId)
+        return;  // the scene already holds this document
+    try {
+        controller->loadState(controllerStateJson, knownStateId);
+    } catch (const std::exception&) {
+        return;
+    }
+    stateReceived = true;
+}
+
+void VelmorPlugin::setState(const char* key, const char* value)
+{
+    if (controller == nullptr)
+        return;
+    if (std::strcmp(key, "PluginState") == 0)
+        setPluginState(value);
+    else if (std::strcmp(key, "ControllerState") == 0)
+        setControllerState(value);
+    else
+        stateReceived = true;
+}
+
+void VelmorPlugin::activate()
+{
+    if (controller != nullptr && inputCopy.size() < getBufferSize())
+        inputCopy.resize(getBufferSize());
+}
+
+void VelmorPlugin::run(const float** inputs, float** outputs, uint32_t frames)
+{
+    if (controller == nullptr)
+        return;
+    if (!registered) {
+        if (ownerId == 0)
+            ownerId = static_cast<uint32_t>(randomInt());
+        // A restored id survives only when a state arrived before the first block.
+        if (!stateReceived)
+            ownerId = static_cast<uint32_t>(randomInt());
+        stateReceived = true;
+        ownerId = controller->registerOwner(ownerId);
+        registered = true;
+    }
+    if (inputCopy.size() < frames)
+        inputCopy.resize(frames);  // only past the largest block seen
+    std::memcpy(inputCopy.data(), inputs[0], sizeof(float) * frames);
+    const float* input = inputCopy.data();
+    controller->process(&input, outputs, frames, ownerId);
+}
+
+void VelmorPlugin::sampleRateChanged(double newSampleRate)
+{
+    if (controller != nullptr)
+        controller->setSampleRate(static_cast<float>(newSampleRate));
+}
+
+Plugin* createPlugin()
+{
+    return new VelmorPlugin();
+}
+
+END_NAMESPACE_DISTRHO

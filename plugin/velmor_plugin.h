@@ -1,0 +1,68 @@
+// DISTRHO::VelmorPlugin: one plug-in instance in the host. It answers the framework's
+// questions, joins the shared Controller, registers its owner id and hands blocks on.
+#pragma once
+
+#include "DistrhoPlugin.hpp"
+#include "controller.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+START_NAMESPACE_DISTRHO
+
+// Real-time contract: `run` copies the input (hosts may process in place) into a buffer
+// that grows only past the largest block seen, then calls Controller::process.
+class VelmorPlugin : public Plugin {
+public:
+    VelmorPlugin();
+    ~VelmorPlugin() override;
+
+    Controller* getController() const { return controller; }  // [main; the editor's way in]
+
+protected:
+    const char* getLabel() const override { return "Velmor"; }
+    const char* getDescription() const override { return "Acoustic Room Simulation"; }
+    const char* getMaker() const override { return "Velmor Audio"; }
+    const char* getHomePage() const override;
+    const char* getLicense() const override { return ""; }
+    uint32_t getVersion() const override { return d_version(0, 9, 1); }
+    int64_t getUniqueId() const override { return d_cconst('V', 'x', '9', 'q'); }
+
+    void initAudioPort(bool input, uint32_t index, AudioPort& port) override;
+    void initParameter(uint32_t index, Parameter& parameter) override;
+    void initProgramName(uint32_t index, String& programName) override;
+    void initState(uint32_t index, State& state) override;
+
+    float getParameterValue(uint32_t index) const override;
+    void setParameterValue(uint32_t index, float value) override;  // [main or audio]
+    void loadProgram(uint32_t) override {}
+
+    String getState(const char* key) const override;                 // [main]
+    void setState(const char* key, const char* value) override;      // [main]
+
+    void activate() override;
+    void deactivate() override {}
+    void run(const float** inputs, float** outputs, uint32_t frames) override;  // [audio]
+    void sampleRateChanged(double newSampleRate) override;                      // [main]
+
+private:
+    void setPluginState(const char* value);
+    void setControllerState(const char* value);
+    String controllerStateTextNow() const;
+
+    Controller* controller = nullptr;  // the process-wide scene; null in a dummy instance
+    float dummyParamValue = 0;
+    mutable nlohmann::json controllerStateJson;  // last document parsed or written
+    mutable String controllerStateText;          // cached "ControllerState" text
+    int64_t knownStateId;                        // stateId of the last document parsed
+    uint32_t ownerId = 0;
+    bool pluginStateApplied = false;
+    bool stateReceived = false;
+    bool registered = false;
+    std::vector<float> inputCopy;  // the block's input, read before any output is written
+
+    DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmorPlugin)
+};
+
+END_NAMESPACE_DISTRHO
