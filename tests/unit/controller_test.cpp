@@ -1,0 +1,418 @@
+// The Controller: default room, owner registry, scene update, the audio block's timers and
+// output clearing, sample-rate marking, the last-instance reset and the lock decisions.
+#include "controller.h"
+#include "convolution_channel.h"
+#include "random.h"
+#include "source_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Eight output channels and one input of a fixed capacity.
+struct Block {
+    explicit Block(uint32_t capacity) : input(capacity, 0.5f)
+    {
+        for (auto& c : storage)
+            c.assign(capacity, 1.0f);
+        for (size_t i = 0; i < 8; ++i)
+            outputs[i] = storage[i].data();
+    }
+    void run(Controller& c, uint32_t frames, uint32_t owner)
+    {
+        const float* in = input.data();
+        c.process(&in, outputs.data(), frames, owner);
+    }
+    std::vector<float> input;
+    std::array<std::vector<float>, 8> storage;
+    std::array<float*, 8> outputs{};
+};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(ControllerDefaultRoom, IsTheFourWallsTwoMicsAndView)
+{
+    Controller c;
+    ASSERT_EQ(c.room.walls.size(), 4u);
+    const float expected[4][4] = {{-10, 10, 10, 10}, {10, 10, 15, -10}, {15, -10, -15, -10}, {-15, -10, -10, 10}};
+    for (size_t i = 0; i < 4; ++i) {
+        const WallModel& w = c.room.walls[i];
+        EXPECT_EQ(w.start.pos.x, expected[i][0]);
+        EXPECT_EQ(w.start.pos.y, expected[i][1]);
+        EXPECT_EQ(w.end.pos.x, expected[i][2]);
+        EXPECT_EQ(w.end.pos.y, expected[i][3]);
+        EXPECT_EQ(w.start.selected, 0);
+        EXPECT_EQ(w.end.selected, 0);
+        EXPECT_EQ(w.dirty, 1);
+    }
+    ASSERT_EQ(c.room.mics.size(), 2u);
+    const MicModel& left = c.room.mics[0];
+    const MicModel& right = c.room.mics[1];
+    EXPECT_EQ(left.pos.x, -0.5f);
+    EXPECT_EQ(left.pos.y, -5.0f);
+    EXPECT_TRUE(sameBits(left.orientation.x, -0.8660254f));
+    EXPECT_TRUE(sameBits(left.orientation.y, 0.50000006f));
+    EXPECT_EQ(left.channel, 1.0f);
+    EXPECT_EQ(right.pos.x, 0.5f);
+    EXPECT_TRUE(sameBits(right.orientation.x, 0.8660254f));
+    EXPECT_TRUE(sameBits(right.orientation.y, 0.5f));
+    EXPECT_EQ(right.channel, 2.0f);
+    EXPECT_EQ(left.type, 1.0f);
+    EXPECT_EQ(right.type, 1.0f);
+    EXPECT_TRUE(c.room.sources.empty());
+    EXPECT_EQ(c.view.center.x, 0.0f);
+    EXPECT_EQ(c.view.scale.x, 10.0f);
+    EXPECT_EQ(c.view.scale.y, -10.0f);
+    EXPECT_EQ(c.view.scale.isSet, 1);
+    EXPECT_EQ(c.stateId, -1);
+    EXPECT_TRUE(c.dirty);
+    EXPECT_EQ(c.room.dirty, 1);
+    EXPECT_EQ(c.atmosphere.temperature, 22.0f);
+    EXPECT_EQ(c.atmosphere.humidityPct, 75.0f);
+    EXPECT_EQ(c.bins, 128);
+    EXPECT_EQ(c.angles, 100);
+    EXPECT_EQ(c.sampleRate, 48000.0f);
+    EXPECT_EQ(c.outputChannels, 8u);
+}
+
+TEST(ControllerOwners, FirstBlockAddsTheOwnersDefaultSourceInThatBlock)
+{
+    Controller c;
+    EXPECT_EQ(c.registerOwner(42), 42u);
+    const uint32_t revision = c.revision;
+    Block block(256);
+    block.run(c, 256, 42);
+
+    ASSERT_EQ(c.room.sources.size(), 1u);
+    const SourceModel& s = c.room.sources[0];
+    EXPECT_EQ(s.name, "Source");
+    EXPECT_EQ(s.owner, 42u);
+    EXPECT_EQ(s.pos.x, 0.0f);
+    EXPECT_TRUE(sameBits(s.orientation.x, -4.371139e-8f));
+    EXPECT_EQ(s.orientation.y, -1.0f);
+    EXPECT_EQ(s.type, 1.0f);
+    EXPECT_EQ(s.channel, 0.0f);
+    EXPECT_EQ(c.revision, revision + 1);
+    EXPECT_FALSE(c.dirty);
+    EXPECT_EQ(c.simulations.size(), 1u);
+    for (const MicModel& m : c.room.mics)
+        EXPECT_EQ(m.channels.size(), 1u);
+
+    EXPECT_EQ(c.registerOwner(43), 43u);
+    block.run(c, 256, 43);
+    ASSERT_EQ(c.room.sources.size(), 2u);
+    EXPECT_EQ(c.room.sources[1].name, "Source (1)");
+}
+
+TEST(ControllerOwners, AnOwnerWhoseLastSourceWasDeletedGetsANewOne)
+{
+    Controller c;
+    c.registerOwner(5);
+    Block block(64);
+    block.run(c, 64, 5);
+    {
+        ExclusiveHold hold(c.room.queue);
+        c.room.sources[0].deleteMark = 1;
+        c.room.removeMarked(c.simulations);
+        c.markEdit(SceneChange::recordsDeleted);
+    }
+    block.run(c, 64, 5);
+    ASSERT_EQ(c.room.sources.size(), 1u);
+    EXPECT_EQ(c.room.sources[0].owner, 5u);
+}
+
+TEST(ControllerOwners, RegistrationRedrawsForZeroAndForATakenId)
+{
+    Controller c;
+    seedRandom(1234);
+    const uint32_t first = c.registerOwner(0);
+    EXPECT_NE(first, 0u);
+    const uint32_t second = c.registerOwner(first);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, 0u);
+    EXPECT_EQ(c.ownerIds, (std::vector<uint32_t>{first, second}));
+    EXPECT_EQ(c.registerOwner(77), 77u);
+}
+
+TEST(ControllerBlock, ClearsTheFirstFramesOfAllEightOutputsEveryBlock)
+{
+    Controller c;
+    c.registerOwner(9);
+    for (uint32_t frames : {1u, 64u, 255u, 512u}) {
+        Block block(600);
+        block.run(c, frames, 9);
+        for (size_t ch = 0; ch < 8; ++ch) {
+            for (uint32_t i = 0; i < frames; ++i)
+                ASSERT_EQ(block.storage[ch][i], 0.0f) << "channel " << ch << " frame " << i;
+            EXPECT_EQ(block.storage[ch][frames], 1.0f) << "wrote past the block";
+        }
+    }
+}
+
+TEST(ControllerBlock, TimersRunForTheOwnersSourcesOnly)
+{
+    Controller c;
+    c.registerOwner(1);
+    c.registerOwner(2);
+    Block block(480);
+    block.run(c, 480, 1);  // adds both default sources; owner 1's timer was 100: due now
+    EXPECT_EQ(c.room.sources[0].setupTimer, 0.0f);
+    EXPECT_EQ(c.room.sources[1].setupTimer, 100.0f);
+
+    float expected = 0;
+    for (int i = 0; i < 24; ++i) {
+        block.run(c, 480, 1);
+        expected += 480.0f / 48000.0f;
+        if (expected >= 0.25f)
+            expected = 0;
+        EXPECT_FLOAT_EQ(c.room.sources[0].setupTimer, expected) << "block " << i;
+    }
+    EXPECT_EQ(c.room.sources[1].setupTimer, 100.0f);
+}
+
+TEST(ControllerSampleRate, MarksEveryRecordForTheNewRate)
+{
+    Controller c;
+    c.registerOwner(3);
+    Block block(32);
+    block.run(c, 32, 3);
+    for (WallModel& w : c.room.walls)
+        w.dirty = 0;
+    for (MicModel& m : c.room.mics)
+        m.patternDirty = 0;
+    c.room.sources[0].patternDirty = 0;
+    c.room.sources[0].dirty = 0;
+    c.atmosphere.dirty = 0;
+
+    c.setSampleRate(44100);
+    EXPECT_EQ(c.sampleRate, 44100.0f);
+    EXPECT_EQ(c.atmosphere.dirty, 1);
+    for (const WallModel& w : c.room.walls)
+        EXPECT_EQ(w.dirty, 1);
+    for (const MicModel& m : c.room.mics)
+        EXPECT_EQ(m.patternDirty, 1);
+    EXPECT_EQ(c.room.sources[0].patternDirty, 1);
+    EXPECT_EQ(c.room.sources[0].dirty, 1);
+    EXPECT_EQ(c.room.dirty, 1);
+    EXPECT_TRUE(c.dirty);
+}
+
+TEST(ControllerOwners, UnregisteringRemovesOnlyThatOwnersSourcesWithTheirEntries)
+{
+    Controller c;
+    c.registerOwner(1);
+    c.registerOwner(2);
+    Block block(32);
+    block.run(c, 32, 1);
+    // Give both sources engine entries, as their set-up would.
+    for (size_t i = 0; i < 2; ++i) {
+        c.simulations[i] = new SourceSimulation;
+        for (MicModel& m : c.room.mics)
+            m.channels[i] = new ConvolutionChannel;
+    }
+    SourceSimulation* survivor = c.simulations[1];
+    const uint32_t revision = c.revision;
+    c.unregisterOwner(1);
+    ASSERT_EQ(c.room.sources.size(), 1u);
+    EXPECT_EQ(c.room.sources[0].owner, 2u);
+    ASSERT_EQ(c.simulations.size(), 1u);
+    EXPECT_EQ(c.simulations[0], survivor);
+    EXPECT_EQ(c.revision, revision + 1);
+    EXPECT_EQ(c.ownerIds, std::vector<uint32_t>{2});
+    EXPECT_TRUE(c.dirty);
+}
+
+TEST(ControllerOwners, TheLastOwnerLeavingBringsBackTheDefaultRoomButKeepsTheAir)
+{
+    Controller c;
+    c.registerOwner(1);
+    Block block(32);
+    block.run(c, 32, 1);
+    c.atmosphere.altitude = 2;
+    c.room.walls.pop_back();
+    c.view.scale = Pos(40, -40);
+    c.stateId = 1234;
+    c.simulations[0] = new SourceSimulation;
+
+    c.unregisterOwner(1);
+    EXPECT_TRUE(c.room.sources.empty());
+    EXPECT_TRUE(c.simulations.empty());
+    EXPECT_EQ(c.room.walls.size(), 4u);
+    EXPECT_EQ(c.room.mics.size(), 2u);
+    EXPECT_EQ(c.view.scale.x, 10.0f);
+    EXPECT_EQ(c.stateId, -1);
+    EXPECT_EQ(c.atmosphere.altitude, 2.0f);
+}
+
+TEST(ControllerInstances, TheRoomStaysWhileAnInstanceThatNeverProcessedLives)
+{
+    Controller c;
+    c.attachInstance();  // A: plays
+    c.attachInstance();  // B: a deactivated track, never processes
+    c.registerOwner(1);
+    Block block(32);
+    block.run(c, 32, 1);
+    c.room.walls.pop_back();  // the project's own room
+    c.stateId = 1000;
+
+    // A goes away: B still lives, so the room stays and the next save re-serialises.
+    c.unregisterOwner(1);
+    c.detachInstance();
+    EXPECT_EQ(c.room.walls.size(), 3u);
+    EXPECT_NE(c.stateId, 1000);
+    EXPECT_NE(c.stateId, -1);
+
+    const uint32_t revision = c.revision;
+    c.detachInstance();  // B goes too
+    EXPECT_EQ(c.room.walls.size(), 4u);
+    EXPECT_EQ(c.stateId, -1);
+    EXPECT_EQ(c.revision, revision + 1);
+    EXPECT_TRUE(c.dirty);
+}
+
+TEST(ControllerInstances, DestroyingAnInstanceWhileOwnersRemainStampsTheScene)
+{
+    Controller c;
+    c.attachInstance();
+    c.attachInstance();
+    c.registerOwner(1);
+    c.registerOwner(2);
+    c.stateId = 5;
+    const int64_t before = wallClockMillis();
+    c.unregisterOwner(2);
+    c.detachInstance();
+    EXPECT_GE(c.stateId, before);
+}
+
+TEST(ControllerUpdate, TrimsPerSourceTablesToTheSourceCount)
+{
+    Controller c;
+    c.registerOwner(1);
+    Block block(32);
+    block.run(c, 32, 1);
+    // A loaded document dropped sources without touching the tables.
+    c.simulations.push_back(new SourceSimulation);
+    c.simulations.push_back(new SourceSimulation);
+    for (MicModel& m : c.room.mics)
+        m.channels.push_back(new ConvolutionChannel);
+    c.dirty = true;
+    block.run(c, 32, 1);
+    EXPECT_EQ(c.simulations.size(), 1u);
+    for (const MicModel& m : c.room.mics)
+        EXPECT_EQ(m.channels.size(), 1u);
+}
+
+TEST(ControllerBlock, AWriterThatMarksTheSceneWhileTheBlockWaitsGetsItsUpdateRun)
+{
+    Controller c;
+    c.registerOwner(1);
+    Block block(32);
+    block.run(c, 32, 1);
+    ASSERT_FALSE(c.dirty);
+
+    c.room.queue.acquireExclusive();  // the editor holds the scene
+    std::thread audio([&] { block.run(c, 32, 1); });
+    while (c.room.queue.waitingCount() == 0)
+        std::this_thread::yield();
+    // The block read the flag clear and now waits for its shared hold: the writer adds a
+    // microphone, whose channel table only the update sizes.
+    c.room.addMic(Pos(0, 0), 1, Pos(0, 1), 1, 3, 0);
+    c.markEdit(SceneChange::micAdded);
+    c.room.queue.releaseExclusive();
+    audio.join();
+
+    EXPECT_FALSE(c.dirty);
+    EXPECT_EQ(c.room.mics.back().channels.size(), 1u);
+}
+
+TEST(ControllerEdits, DeletionMarksOnlyWhenTheEraseChangedTheRoom)
+{
+    Controller c;
+    c.room.dirty = 0;
+    c.dirty = false;
+    const uint32_t revision = c.revision;
+    c.room.removeMarked(c.simulations);
+    c.markEdit(SceneChange::recordsDeleted);
+    EXPECT_FALSE(c.dirty);
+    EXPECT_EQ(c.revision, revision);
+    EXPECT_EQ(c.modified, 0);
+
+    c.room.mics[0].deleteMark = 1;
+    c.room.removeMarked(c.simulations);
+    c.markEdit(SceneChange::recordsDeleted);
+    EXPECT_TRUE(c.dirty);
+    EXPECT_EQ(c.revision, revision + 1);
+    EXPECT_EQ(c.modified, 1);
+}
+
+TEST(ControllerEdits, MovingAMicMarksEverySourceButNotTheRevision)
+{
+    Controller c;
+    c.registerOwner(1);
+    Block block(32);
+    block.run(c, 32, 1);
+    c.room.sources[0].dirty = 0;
+    const uint32_t revision = c.revision;
+    c.markEdit(SceneChange::micsMoved);
+    EXPECT_EQ(c.room.sources[0].dirty, 1);
+    EXPECT_EQ(c.room.dirty, 1);
+    EXPECT_TRUE(c.dirty);
+    EXPECT_EQ(c.modified, 1);
+    EXPECT_EQ(c.revision, revision);
+
+    c.modified = 0;
+    c.markEdit(SceneChange::selection);
+    c.markEdit(SceneChange::view);
+    c.markEdit(SceneChange::band);
+    EXPECT_EQ(c.modified, 0);
+}
+
+// Several instances process at once while the main thread edits and saves.
+TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
+{
+    Controller c;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> audio;
+    for (uint32_t owner = 1; owner <= 3; ++owner) {
+        audio.emplace_back([&, owner] {
+            const uint32_t id = c.registerOwner(owner);
+            Block block(128);
+            for (int i = 0; i < 400; ++i)
+                block.run(c, 128, id);
+            while (!stop)
+                block.run(c, 128, id);
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        {
+            ExclusiveHold hold(c.room.queue);
+            if (i % 2 == 0) {
+                c.room.addMic(Pos(0, 0), 1, Pos(0, 1), 1, 2, 0);
+                c.markEdit(SceneChange::micAdded);
+            } else {
+                c.room.mics.back().deleteMark = 1;
+                c.room.removeMarked(c.simulations);
+                c.markEdit(SceneChange::recordsDeleted);
+            }
+        }
+        nlohmann::json doc;
+        c.saveState(doc);
+        ASSERT_TRUE(doc["room"]["mics"].is_array());
+    }
+    stop = true;
+    for (std::thread& t : audio)
+        t.join();
+    Block block(16);
+    block.run(c, 16, c.ownerIds[0]);
+    EXPECT_EQ(c.room.sources.size(), 3u);
+    for (const MicModel& m : c.room.mics)
+        EXPECT_EQ(m.channels.size(), 3u);
+}
+
+}  // namespace
