@@ -1,38 +1,17 @@
 // The Controller: default room, owner registry, scene update, the audio block's timers and
 // output clearing, sample-rate marking, the last-instance reset and the lock decisions.
 #include "controller.h"
+#include "test_block.h"
 #include "convolution_channel.h"
 #include "random.h"
 #include "source_simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// Eight output channels and one input of a fixed capacity.
-struct Block {
-    explicit Block(uint32_t capacity) : input(capacity, 0.5f)
-    {
-        for (auto& c : storage)
-            c.assign(capacity, 1.0f);
-        for (size_t i = 0; i < 8; ++i)
-            outputs[i] = storage[i].data();
-    }
-    void run(Controller& c, uint32_t frames, uint32_t owner)
-    {
-        const float* in = input.data();
-        c.process(&in, outputs.data(), frames, owner);
-    }
-    std::vector<float> input;
-    std::array<std::vector<float>, 8> storage;
-    std::array<float*, 8> outputs{};
-};
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -308,29 +287,6 @@ TEST(ControllerUpdate, TrimsPerSourceTablesToTheSourceCount)
         EXPECT_EQ(m.channels.size(), 1u);
 }
 
-TEST(ControllerBlock, AWriterThatMarksTheSceneWhileTheBlockWaitsGetsItsUpdateRun)
-{
-    Controller c;
-    c.registerOwner(1);
-    Block block(32);
-    block.run(c, 32, 1);
-    ASSERT_FALSE(c.dirty);
-
-    c.room.queue.acquireExclusive();  // the editor holds the scene
-    std::thread audio([&] { block.run(c, 32, 1); });
-    while (c.room.queue.waitingCount() == 0)
-        std::this_thread::yield();
-    // The block read the flag clear and now waits for its shared hold: the writer adds a
-    // microphone, whose channel table only the update sizes.
-    c.room.addMic(Pos(0, 0), 1, Pos(0, 1), 1, 3, 0);
-    c.markEdit(SceneChange::micAdded);
-    c.room.queue.releaseExclusive();
-    audio.join();
-
-    EXPECT_FALSE(c.dirty);
-    EXPECT_EQ(c.room.mics.back().channels.size(), 1u);
-}
-
 TEST(ControllerEdits, DeletionMarksOnlyWhenTheEraseChangedTheRoom)
 {
     Controller c;
@@ -371,48 +327,6 @@ TEST(ControllerEdits, MovingAMicMarksEverySourceButNotTheRevision)
     c.markEdit(SceneChange::view);
     c.markEdit(SceneChange::band);
     EXPECT_EQ(c.modified, 0);
-}
-
-// Several instances process at once while the main thread edits and saves.
-TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
-{
-    Controller c;
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> audio;
-    for (uint32_t owner = 1; owner <= 3; ++owner) {
-        audio.emplace_back([&, owner] {
-            const uint32_t id = c.registerOwner(owner);
-            Block block(128);
-            for (int i = 0; i < 400; ++i)
-                block.run(c, 128, id);
-            while (!stop)
-                block.run(c, 128, id);
-        });
-    }
-    for (int i = 0; i < 200; ++i) {
-        {
-            ExclusiveHold hold(c.room.queue);
-            if (i % 2 == 0) {
-                c.room.addMic(Pos(0, 0), 1, Pos(0, 1), 1, 2, 0);
-                c.markEdit(SceneChange::micAdded);
-            } else {
-                c.room.mics.back().deleteMark = 1;
-                c.room.removeMarked(c.simulations);
-                c.markEdit(SceneChange::recordsDeleted);
-            }
-        }
-        nlohmann::json doc;
-        c.saveState(doc);
-        ASSERT_TRUE(doc["room"]["mics"].is_array());
-    }
-    stop = true;
-    for (std::thread& t : audio)
-        t.join();
-    Block block(16);
-    block.run(c, 16, c.ownerIds[0]);
-    EXPECT_EQ(c.room.sources.size(), 3u);
-    for (const MicModel& m : c.room.mics)
-        EXPECT_EQ(m.channels.size(), 3u);
 }
 
 }  // namespace
