@@ -29,6 +29,10 @@ VelmorPlugin::VelmorPlugin()
         return;
     controller = &processController();
     controller->attachInstance();
+    // The framework tells only of later changes: an instance built at a rate other than the
+    // scene's would otherwise leave the scene at the wrong rate.
+    if (static_cast<float>(getSampleRate()) != controller->sampleRate)
+        controller->setSampleRate(static_cast<float>(getSampleRate()));
     inputCopy.resize(std::max<uint32_t>(getBufferSize(), 4096));
 }
 
