@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the VST3 plug-in, installs the bundle into ~/.vst3 and renders a short WAV through
+# it with the project's own test host. Installs missing Debian packages first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+"$root/scripts/install-deps.sh" --tests  # the test host links GoogleTest-free, but shares the test build
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build" -j "$(nproc)" --target Velmor-vst3 velmor-host
+
+bundle="$root/build/bin/Velmor.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Velmor.vst3"
+cp -r "$bundle" "$HOME/.vst3/"
+echo "installed $HOME/.vst3/Velmor.vst3"
+
+mkdir -p "$root/out"
+"$root/build/tools/vst3host/velmor-host" --bundle "$HOME/.vst3/Velmor.vst3" \
+    --rate 48000 --block 512 --seconds 2 --out "$root/out/velmor-render.wav"
+echo "rendered $root/out/velmor-render.wav (mono test signal in, 8 channels out)"
