@@ -144,6 +144,8 @@ void Controller::update()
         if (!hasSource) {
             room.addSource(Pos(0, 0), 1, Pos(-4.371139e-8f, -1), 1, 0, owner, 1);
             ++revision;
+            // A cached scene text no longer holds every source: the next save must serialise.
+            stateId = wallClockMillis();
         }
     }
 

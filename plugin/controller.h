@@ -65,7 +65,9 @@ public:
     RoomModel room;
     SimulationTable simulations;  // entry i belongs to source i; owned
     std::vector<uint32_t> ownerIds;
-    int64_t stateId = -1;  // written on the main thread only
+    // Edit stamp; read without the lock by getState, so atomic: the audio thread stamps it
+    // when the update adds an owner's default source.
+    std::atomic<int64_t> stateId{-1};
     std::atomic<bool> dirty{true};  // read by audio threads without the lock
     uint32_t revision = 0;
     int32_t bins = 128;

@@ -70,7 +70,7 @@ void Controller::saveState(json& document)
 {
     SharedHold hold(room.queue);
     document = json::object();
-    document["stateId"] = stateId;
+    document["stateId"] = stateId.load();
     document["atmosphere"] = atmosphere;
     document["room"] = room;
     document["view"] = view;

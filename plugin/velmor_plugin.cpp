@@ -29,10 +29,6 @@ VelmorPlugin::VelmorPlugin()
         return;
     controller = &processController();
     controller->attachInstance();
-    // The framework tells only of later changes: an instance built at a rate other than the
-    // scene's would otherwise leave the scene at the wrong rate.
-    if (static_cast<float>(getSampleRate()) != controller->sampleRate)
-        controller->setSampleRate(static_cast<float>(getSampleRate()));
     inputCopy.resize(std::max<uint32_t>(getBufferSize(), 4096));
 }
 
@@ -103,7 +99,9 @@ void VelmorPlugin::setParameterValue(uint32_t index, float value)
 
 String VelmorPlugin::controllerStateTextNow() const
 {
-    if (controller->stateId == knownStateId)
+    // An empty cache was never written: a stamp that happens to equal the construction
+    // time must not hand the host an empty scene.
+    if (controller->stateId == knownStateId && !controllerStateText.isEmpty())
         return controllerStateText;
     try {
         nlohmann::json document;
@@ -189,8 +187,15 @@ void VelmorPlugin::setState(const char* key, const char* value)
 
 void VelmorPlugin::activate()
 {
-    if (controller != nullptr && inputCopy.size() < getBufferSize())
+    if (controller == nullptr)
+        return;
+    if (inputCopy.size() < getBufferSize())
         inputCopy.resize(getBufferSize());
+    // The framework reports only changes from its own starting rate (44100), so a host
+    // running at that rate would leave the scene at its default.
+    const float rate = static_cast<float>(getSampleRate());
+    if (rate != controller->sampleRate)
+        controller->setSampleRate(rate);
 }
 
 void VelmorPlugin::run(const float** inputs, float** outputs, uint32_t frames)

@@ -83,6 +83,8 @@ TEST(ControllerOwners, FirstBlockAddsTheOwnersDefaultSourceInThatBlock)
     for (const MicModel& m : c.room.mics)
         EXPECT_EQ(m.channels.size(), 1u);
 
+    EXPECT_NE(c.stateId, -1) << "a new source must invalidate cached scene texts";
+
     EXPECT_EQ(c.registerOwner(43), 43u);
     block.run(c, 256, 43);
     ASSERT_EQ(c.room.sources.size(), 2u);

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Checks what Ardour made of Velmor: the VST3 scan result and the states in a saved session.
+
+Usage:
+  check_ardour_output.py scan SCANNER_LOG CACHE_FILE BUNDLE_PATH
+  check_ardour_output.py session SESSION_FILE
+
+Prints what it found and exits non-zero with a message per failed check.
+"""
+
+import base64
+import json
+import re
+import struct
+import sys
+import xml.etree.ElementTree as ET
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def finish(what):
+    if failures:
+        for message in failures:
+            print(f"FAIL ({what}): {message}", file=sys.stderr)
+        sys.exit(1)
+    print(f"ok: {what}")
+
+
+# --- scan -------------------------------------------------------------------------------
+
+def check_scan(log_path, cache_path, bundle):
+    log = open(log_path, encoding="utf-8", errors="replace").read()
+    root = ET.parse(cache_path).getroot()
+    check(root.tag == "VST3Cache", f"cache root is <{root.tag}>, not <VST3Cache>")
+    check(root.get("bundle") == bundle,
+          f"cache is for bundle {root.get('bundle')!r}, not {bundle!r}")
+    infos = root.findall("VST3Info")
+    if not check(len(infos) == 1, f"expected one class in the module, the cache has {len(infos)}"):
+        return
+    info = infos[0].attrib
+    print("scanned:", " ".join(f'{k}="{v}"' for k, v in info.items()))
+
+    check(info.get("name") == "Velmor", f"name is {info.get('name')!r}")
+    check(info.get("vendor") == "Velmor Audio", f"vendor is {info.get('vendor')!r}")
+    categories = info.get("category", "").split("|")
+    check("Fx" in categories and "EQ" in categories,
+          f"category is {info.get('category')!r}, expected Fx and EQ")
+    if "version" in info:
+        check(info["version"] == "0.9.1", f"version is {info['version']!r}")
+    check(info.get("n_inputs") == "1", f"n_inputs is {info.get('n_inputs')!r}, expected 1")
+    check(info.get("n_outputs") == "8", f"n_outputs is {info.get('n_outputs')!r}, expected 8")
+
+    # The scanner's own view of the main buses, which the cache counts are summed from.
+    def main_bus_channels(direction):
+        match = re.search(r"media: kAudio dir: %s type: kMain n_busses: (\d+)\n"
+                          r"(?:.*- bus: 0 count: (\d+))?" % direction, log)
+        if not match:
+            return None, None
+        return int(match.group(1)), (int(match.group(2)) if match.group(2) else 0)
+
+    for direction, expected in (("kInput", 1), ("kOutput", 8)):
+        buses, channels = main_bus_channels(direction)
+        check(buses == 1 and channels == expected,
+              f"scanner log: main {direction} bus count {buses}, channels {channels}; "
+              f"expected one bus of {expected}")
+    finish("scan")
+
+
+# --- session ----------------------------------------------------------------------------
+
+def vst3_chunks(blob):
+    """Splits Ardour's VST3 state blob (preset-file layout) into {chunk id: bytes}."""
+    if blob[:4] != b"VST3" or len(blob) < 48:
+        raise ValueError(f"state does not start with a VST3 preset header: {blob[:16]!r}")
+    class_id = blob[8:40].decode("ascii", "replace")
+    (list_offset,) = struct.unpack_from("<q", blob, 40)
+    if blob[list_offset:list_offset + 4] != b"List":
+        raise ValueError(f"no chunk list at offset {list_offset}")
+    (count,) = struct.unpack_from("<i", blob, list_offset + 4)
+    chunks = {}
+    for i in range(count):
+        entry = list_offset + 8 + 20 * i
+        chunk_id = blob[entry:entry + 4].decode("ascii", "replace")
+        offset, size = struct.unpack_from("<qq", blob, entry + 4)
+        chunks[chunk_id] = blob[offset:offset + size]
+    return class_id, chunks
+
+
+def dpf_state(component):
+    """Reads DPF's VST3 component state: NUL-separated strings up to a 0xFE terminator.
+
+    Returns (program, {state key: value}, {parameter symbol: value})."""
+    end = component.find(b"\xfe")
+    if end < 0:
+        raise ValueError("DPF state has no terminator")
+    tokens = [t.decode("utf-8") for t in component[:end].split(b"\0")]
+    if tokens and tokens[-1] == "":
+        tokens.pop()  # the NUL that closes the last string
+    program, states, parameters = None, {}, {}
+    i = 0
+
+    def pairs_until(marker, into):
+        nonlocal i
+        while i < len(tokens) and tokens[i] != marker:
+            if i + 1 >= len(tokens):
+                raise ValueError(f"key {tokens[i]!r} has no value")
+            into[tokens[i]] = tokens[i + 1]
+            i += 2
+        if i >= len(tokens):
+            raise ValueError(f"missing {marker}")
+        i += 1
+
+    while i < len(tokens):
+        token = tokens[i]
+        i += 1
+        if token == "__dpf_program__":
+            program = tokens[i]
+            i += 1
+        elif token == "__dpf_state_begin__":
+            pairs_until("__dpf_state_end__", states)
+        elif token == "__dpf_parameters_begin__":
+            pairs_until("__dpf_parameters_end__", parameters)
+        else:
+            raise ValueError(f"unexpected token {token!r}")
+    return program, states, parameters
+
+
+def short(text, limit=2000):
+    return text if len(text) <= limit else text[:limit] + f"... ({len(text)} chars)"
+
+
+def check_session(session_path):
+    root = ET.parse(session_path).getroot()
+    processors = [p for p in root.iter("Processor")
+                  if p.get("type") == "vst3" and p.get("name") == "Velmor"]
+    if not check(len(processors) == 2, f"expected 2 Velmor processors in the session, found {len(processors)}"):
+        finish("session")
+
+    instances = []
+    for n, processor in enumerate(processors, 1):
+        label = f"instance {n} (processor id {processor.get('id')})"
+        ins = processor.find("ConfiguredInput/Channels[@type='audio']")
+        outs = processor.find("ConfiguredOutput/Channels[@type='audio']")
+        check(ins is not None and ins.get("count") == "1", f"{label}: configured input is not 1 channel")
+        check(outs is not None and outs.get("count") == "8", f"{label}: configured output is not 8 channels")
+
+        chunk = processor.find("vst3/chunk")
+        if not check(chunk is not None and (chunk.text or "").strip(), f"{label}: no state chunk"):
+            continue
+        try:
+            class_id, chunks = vst3_chunks(base64.b64decode(chunk.text))
+            check(class_id == processor.get("unique-id"),
+                  f"{label}: chunk class id {class_id} is not the processor's {processor.get('unique-id')}")
+            if not check("Comp" in chunks, f"{label}: no component chunk, only {sorted(chunks)}"):
+                continue
+            program, states, parameters = dpf_state(chunks["Comp"])
+        except (ValueError, struct.error, UnicodeDecodeError) as error:
+            check(False, f"{label}: cannot decode the state: {error}")
+            continue
+        print(f"{label}: chunks {sorted(chunks)}, program {program}, states {sorted(states)}, "
+              f"parameters {parameters}")
+
+        owner_id = None
+        text = states.get("PluginState")
+        if check(text is not None, f"{label}: no PluginState"):
+            print(f"{label}: PluginState {text}")
+            try:
+                value = json.loads(text)
+            except ValueError:
+                value = None
+            if check(isinstance(value, dict) and set(value) == {"ownerId"},
+                     f"{label}: PluginState is not {{\"ownerId\": n}}: {text!r}"):
+                owner_id = value["ownerId"]
+                # Written as signed 32-bit; anything outside that range is not the plug-in's.
+                if not check(isinstance(owner_id, int) and not isinstance(owner_id, bool) and owner_id != 0
+                             and -2**31 <= owner_id < 2**31,
+                             f"{label}: ownerId is not a nonzero 32-bit integer: {owner_id!r}"):
+                    owner_id = None
+
+        controller = None
+        text = states.get("ControllerState")
+        if check(text is not None, f"{label}: no ControllerState"):
+            try:
+                controller = json.loads(text)
+            except ValueError as error:
+                check(False, f"{label}: ControllerState is not JSON ({error}): {short(text)}")
+            if controller is not None and not check(isinstance(controller, dict),
+                                                    f"{label}: ControllerState is not an object: {short(text)}"):
+                controller = None
+        instances.append((label, owner_id, controller, text))
+
+    owners = [owner for _, owner, _, _ in instances if owner is not None]
+    if len(owners) == 2:
+        check(owners[0] != owners[1], f"both instances have ownerId {owners[0]}")
+    expected_owners = sorted(owner % 2**32 for owner in owners)
+
+    for label, _, controller, text in instances:
+        if controller is None:
+            continue
+        sources = controller.get("room", {}).get("sources") if isinstance(controller.get("room"), dict) else None
+        if not check(isinstance(sources, list),
+                     f"{label}: ControllerState has no room.sources list; it was: {short(text)}"):
+            continue
+        seen = [(s.get("name"), s.get("owner")) for s in sources if isinstance(s, dict)]
+        print(f"{label}: ControllerState keys {sorted(controller)}, stateId {controller.get('stateId')}, "
+              f"sources {seen}")
+        names_ok = check(sorted(name for name, _ in seen) == ["Source", "Source (1)"],
+                         f"{label}: sources are {seen}, expected 'Source' and 'Source (1)'")
+        if len(expected_owners) == 2:
+            # The scene keeps owners unsigned: compare them as such.
+            source_owners = sorted(o for _, o in seen if isinstance(o, int) and 0 <= o < 2**32)
+            check(source_owners == expected_owners,
+                  f"{label}: source owners {source_owners} do not match the ownerIds {expected_owners} (mod 2^32)")
+        if not names_ok:
+            print(f"{label}: room.sources as saved: {short(json.dumps(sources))}", file=sys.stderr)
+    finish("session")
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "scan":
+        check_scan(argv[2], argv[3], argv[4])
+    elif len(argv) == 3 and argv[1] == "session":
+        check_session(argv[2])
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
