@@ -4,6 +4,7 @@
 Usage:
   check_ardour_output.py scan SCANNER_LOG CACHE_FILE BUNDLE_PATH
   check_ardour_output.py session SESSION_FILE
+  check_ardour_output.py reload FIRST_SESSION_FILE RELOADED_SESSION_FILE NEW_ROUTE_NAME
 
 Prints what it found and exits non-zero with a message per failed check.
 """
@@ -135,91 +136,172 @@ def short(text, limit=2000):
     return text if len(text) <= limit else text[:limit] + f"... ({len(text)} chars)"
 
 
-def check_session(session_path):
+def velmor_instances(session_path, what):
+    """Reads every Velmor in a saved session, checking what holds for any single instance.
+
+    Returns a list of dicts (route, label, owner_id, plugin_state, controller, text), in
+    session order; owner_id/controller are None where they could not be read."""
     root = ET.parse(session_path).getroot()
-    processors = [p for p in root.iter("Processor")
-                  if p.get("type") == "vst3" and p.get("name") == "Velmor"]
-    if not check(len(processors) == 2, f"expected 2 Velmor processors in the session, found {len(processors)}"):
+    instances = []
+    for route in root.iter("Route"):
+        for processor in route.iter("Processor"):
+            if processor.get("type") != "vst3" or processor.get("name") != "Velmor":
+                continue
+            label = f"{what} '{route.get('name')}' (processor id {processor.get('id')})"
+            instance = {"route": route.get("name"), "label": label, "owner_id": None,
+                        "plugin_state": None, "controller": None, "text": None}
+            instances.append(instance)
+            read_instance(processor, instance)
+    return instances
+
+
+def read_instance(processor, instance):
+    label = instance["label"]
+    ins = processor.find("ConfiguredInput/Channels[@type='audio']")
+    outs = processor.find("ConfiguredOutput/Channels[@type='audio']")
+    check(ins is not None and ins.get("count") == "1", f"{label}: configured input is not 1 channel")
+    check(outs is not None and outs.get("count") == "8", f"{label}: configured output is not 8 channels")
+
+    chunk = processor.find("vst3/chunk")
+    if not check(chunk is not None and (chunk.text or "").strip(), f"{label}: no state chunk"):
+        return
+    try:
+        class_id, chunks = vst3_chunks(base64.b64decode(chunk.text))
+        check(class_id == processor.get("unique-id"),
+              f"{label}: chunk class id {class_id} is not the processor's {processor.get('unique-id')}")
+        if not check("Comp" in chunks, f"{label}: no component chunk, only {sorted(chunks)}"):
+            return
+        program, states, parameters = dpf_state(chunks["Comp"])
+    except (ValueError, struct.error, UnicodeDecodeError) as error:
+        check(False, f"{label}: cannot decode the state: {error}")
+        return
+    print(f"{label}: chunks {sorted(chunks)}, program {program}, states {sorted(states)}, "
+          f"parameters {parameters}")
+
+    text = states.get("PluginState")
+    instance["plugin_state"] = text
+    if check(text is not None, f"{label}: no PluginState"):
+        print(f"{label}: PluginState {text}")
+        try:
+            value = json.loads(text)
+        except ValueError:
+            value = None
+        if check(isinstance(value, dict) and set(value) == {"ownerId"},
+                 f"{label}: PluginState is not {{\"ownerId\": n}}: {text!r}"):
+            owner_id = value["ownerId"]
+            # Written as signed 32-bit; anything outside that range is not the plug-in's.
+            if check(isinstance(owner_id, int) and not isinstance(owner_id, bool) and owner_id != 0
+                     and -2**31 <= owner_id < 2**31,
+                     f"{label}: ownerId is not a nonzero 32-bit integer: {owner_id!r}"):
+                instance["owner_id"] = owner_id
+
+    text = states.get("ControllerState")
+    instance["text"] = text
+    if check(text is not None, f"{label}: no ControllerState"):
+        try:
+            controller = json.loads(text)
+        except ValueError as error:
+            check(False, f"{label}: ControllerState is not JSON ({error}): {short(text)}")
+            return
+        if check(isinstance(controller, dict), f"{label}: ControllerState is not an object: {short(text)}"):
+            instance["controller"] = controller
+
+
+def scene_sources(instance):
+    """The (name, owner) pairs of an instance's saved scene, or None (reported) if it has none."""
+    controller, label = instance["controller"], instance["label"]
+    if controller is None:
+        return None
+    room = controller.get("room")
+    sources = room.get("sources") if isinstance(room, dict) else None
+    if not check(isinstance(sources, list),
+                 f"{label}: ControllerState has no room.sources list; it was: {short(instance['text'])}"):
+        return None
+    seen = [(s.get("name"), s.get("owner")) for s in sources if isinstance(s, dict)]
+    print(f"{label}: ControllerState keys {sorted(controller)}, stateId {controller.get('stateId')}, "
+          f"sources {seen}")
+    return seen
+
+
+def unsigned_owners(seen):
+    # The scene keeps owners unsigned: compare them as such.
+    return sorted(o for _, o in seen if isinstance(o, int) and not isinstance(o, bool) and 0 <= o < 2**32)
+
+
+def check_session(session_path):
+    instances = velmor_instances(session_path, "instance")
+    if not check(len(instances) == 2, f"expected 2 Velmor processors in the session, found {len(instances)}"):
         finish("session")
 
-    instances = []
-    for n, processor in enumerate(processors, 1):
-        label = f"instance {n} (processor id {processor.get('id')})"
-        ins = processor.find("ConfiguredInput/Channels[@type='audio']")
-        outs = processor.find("ConfiguredOutput/Channels[@type='audio']")
-        check(ins is not None and ins.get("count") == "1", f"{label}: configured input is not 1 channel")
-        check(outs is not None and outs.get("count") == "8", f"{label}: configured output is not 8 channels")
-
-        chunk = processor.find("vst3/chunk")
-        if not check(chunk is not None and (chunk.text or "").strip(), f"{label}: no state chunk"):
-            continue
-        try:
-            class_id, chunks = vst3_chunks(base64.b64decode(chunk.text))
-            check(class_id == processor.get("unique-id"),
-                  f"{label}: chunk class id {class_id} is not the processor's {processor.get('unique-id')}")
-            if not check("Comp" in chunks, f"{label}: no component chunk, only {sorted(chunks)}"):
-                continue
-            program, states, parameters = dpf_state(chunks["Comp"])
-        except (ValueError, struct.error, UnicodeDecodeError) as error:
-            check(False, f"{label}: cannot decode the state: {error}")
-            continue
-        print(f"{label}: chunks {sorted(chunks)}, program {program}, states {sorted(states)}, "
-              f"parameters {parameters}")
-
-        owner_id = None
-        text = states.get("PluginState")
-        if check(text is not None, f"{label}: no PluginState"):
-            print(f"{label}: PluginState {text}")
-            try:
-                value = json.loads(text)
-            except ValueError:
-                value = None
-            if check(isinstance(value, dict) and set(value) == {"ownerId"},
-                     f"{label}: PluginState is not {{\"ownerId\": n}}: {text!r}"):
-                owner_id = value["ownerId"]
-                # Written as signed 32-bit; anything outside that range is not the plug-in's.
-                if not check(isinstance(owner_id, int) and not isinstance(owner_id, bool) and owner_id != 0
-                             and -2**31 <= owner_id < 2**31,
-                             f"{label}: ownerId is not a nonzero 32-bit integer: {owner_id!r}"):
-                    owner_id = None
-
-        controller = None
-        text = states.get("ControllerState")
-        if check(text is not None, f"{label}: no ControllerState"):
-            try:
-                controller = json.loads(text)
-            except ValueError as error:
-                check(False, f"{label}: ControllerState is not JSON ({error}): {short(text)}")
-            if controller is not None and not check(isinstance(controller, dict),
-                                                    f"{label}: ControllerState is not an object: {short(text)}"):
-                controller = None
-        instances.append((label, owner_id, controller, text))
-
-    owners = [owner for _, owner, _, _ in instances if owner is not None]
+    owners = [i["owner_id"] for i in instances if i["owner_id"] is not None]
     if len(owners) == 2:
         check(owners[0] != owners[1], f"both instances have ownerId {owners[0]}")
     expected_owners = sorted(owner % 2**32 for owner in owners)
 
-    for label, _, controller, text in instances:
-        if controller is None:
+    for instance in instances:
+        seen = scene_sources(instance)
+        if seen is None:
             continue
-        sources = controller.get("room", {}).get("sources") if isinstance(controller.get("room"), dict) else None
-        if not check(isinstance(sources, list),
-                     f"{label}: ControllerState has no room.sources list; it was: {short(text)}"):
-            continue
-        seen = [(s.get("name"), s.get("owner")) for s in sources if isinstance(s, dict)]
-        print(f"{label}: ControllerState keys {sorted(controller)}, stateId {controller.get('stateId')}, "
-              f"sources {seen}")
+        label = instance["label"]
         names_ok = check(sorted(name for name, _ in seen) == ["Source", "Source (1)"],
                          f"{label}: sources are {seen}, expected 'Source' and 'Source (1)'")
         if len(expected_owners) == 2:
-            # The scene keeps owners unsigned: compare them as such.
-            source_owners = sorted(o for _, o in seen if isinstance(o, int) and 0 <= o < 2**32)
+            source_owners = unsigned_owners(seen)
             check(source_owners == expected_owners,
                   f"{label}: source owners {source_owners} do not match the ownerIds {expected_owners} (mod 2^32)")
         if not names_ok:
-            print(f"{label}: room.sources as saved: {short(json.dumps(sources))}", file=sys.stderr)
+            print(f"{label}: room.sources as saved: {short(json.dumps(instance['controller']['room']['sources']))}",
+                  file=sys.stderr)
     finish("session")
+
+
+def check_reload(first_path, second_path, new_route):
+    """The session saved again after a reload that added `new_route` with a fresh Velmor."""
+    before = {i["route"]: i for i in velmor_instances(first_path, "first save")}
+    after = velmor_instances(second_path, "after reload")
+    routes = [i["route"] for i in after]
+    expected_routes = sorted(list(before) + [new_route])
+    if not check(sorted(routes) == expected_routes,
+                 f"expected one Velmor on each of {expected_routes} after the reload, found them on {routes}"):
+        finish("reload")
+    by_route = {i["route"]: i for i in after}
+
+    for route, old in before.items():
+        new = by_route[route]
+        # The id names this instance's sources in every scene; a new one would orphan them.
+        check(old["plugin_state"] is not None and new["plugin_state"] == old["plugin_state"],
+              f"{new['label']}: PluginState {new['plugin_state']!r} is not the first save's {old['plugin_state']!r}")
+
+    added = by_route[new_route]
+    old_owners = [i["owner_id"] for i in before.values()]
+    if added["owner_id"] is not None:
+        check(all(owner is not None and added["owner_id"] % 2**32 != owner % 2**32 for owner in old_owners),
+              f"{added['label']}: ownerId {added['owner_id']} repeats one of the restored {old_owners}")
+
+    owners = [i["owner_id"] for i in after]
+    if None in owners:
+        finish("reload")  # the reason is already reported
+    expected_owners = sorted(owner % 2**32 for owner in owners)
+    added_owner = added["owner_id"] % 2**32
+
+    # The scene is shared: every instance must save it whole, not a text it cached before the
+    # third instance joined.
+    for instance in after:
+        seen = scene_sources(instance)
+        if seen is None:
+            continue
+        label = instance["label"]
+        ok = check(len(seen) == 3, f"{label}: the scene has {len(seen)} sources, expected 3: {seen}")
+        source_owners = unsigned_owners(seen)
+        ok &= check(source_owners == expected_owners,
+                    f"{label}: source owners {source_owners} do not match the ownerIds {expected_owners} (mod 2^32)")
+        added_names = [name for name, owner in seen if owner == added_owner]
+        ok &= check(added_names == ["Source (2)"],
+                    f"{label}: the source of {new_route} ({added_owner}) is named {added_names}, expected 'Source (2)'")
+        if not ok:
+            print(f"{label}: room.sources as saved: {short(json.dumps(instance['controller']['room']['sources']))}",
+                  file=sys.stderr)
+    finish("reload")
 
 
 def main(argv):
@@ -227,6 +309,8 @@ def main(argv):
         check_scan(argv[2], argv[3], argv[4])
     elif len(argv) == 3 and argv[1] == "session":
         check_session(argv[2])
+    elif len(argv) == 5 and argv[1] == "reload":
+        check_reload(argv[2], argv[3], argv[4])
     else:
         print(__doc__, file=sys.stderr)
         return 2
