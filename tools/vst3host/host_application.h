@@ -1,0 +1,17 @@
+// HostApplication: the host context handed to the factory and to every initialize call;
+// it names the host and creates no objects (the plug-in has no editor to message).
+#pragma once
+
+#include "com_object.h"
+
+#include <string>
+
+struct HostApplication : ComObject<v3_host_application_cpp> {
+    explicit HostApplication(std::string hostName);
+
+    static bool answers(const v3_tuid iid);
+
+    v3_funknown** context() { return as<v3_funknown>(); }
+
+    const std::string name;
+};

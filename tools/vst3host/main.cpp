@@ -1,0 +1,194 @@
+// velmor-host: renders a mono signal (generated, or a WAV file) through the plug-in into a
+// 32-bit float WAV file with one channel per plug-in output.
+#include "render.h"
+#include "test_signal.h"
+#include "wav_file.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#ifndef VELMOR_DEFAULT_BUNDLE
+#define VELMOR_DEFAULT_BUNDLE "Velmor.vst3"
+#endif
+
+namespace {
+
+// A bad command line, answered with the usage text.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string bundle = VELMOR_DEFAULT_BUNDLE;
+    std::string input;  // a WAV file; empty: the generated signal
+    std::string output = "velmor-out.wav";
+    std::string signal = "impulse";
+    double frequency = 440;
+    std::optional<double> sampleRate;  // default: the input file's rate, or 48000
+    int32_t blockSize = 512;
+    std::optional<double> seconds;  // default: the input file's length, or 2
+    bool inPlace = false;
+};
+
+void usage(std::ostream& out)
+{
+    out << "usage: velmor-host [options]\n"
+           "  --bundle PATH     plug-in bundle (.vst3 directory) or its .so\n"
+           "                    (default " VELMOR_DEFAULT_BUNDLE ")\n"
+           "  --input FILE      mono 16-bit PCM or 32-bit float WAV input\n"
+           "  --signal NAME     generated input when no file: impulse, sine or noise (default impulse)\n"
+           "  --frequency HZ    sine frequency (default 440)\n"
+           "  --rate HZ         sample rate (default: the input file's, else 48000)\n"
+           "  --block N         block size in frames (default 512)\n"
+           "  --seconds S       length rendered (default: the input file's, else 2)\n"
+           "  --in-place        process with the input in the first output buffer\n"
+           "  --out FILE        output WAV, 32-bit float, one channel per output (default velmor-out.wav;\n"
+           "                    --output is the same)\n";
+}
+
+double number(const std::string& option, const std::string& text)
+{
+    size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || !std::isfinite(value))
+        throw UsageError(option + " wants a number, not \"" + text + "\"");
+    return value;
+}
+
+int32_t blockSize(double frames)
+{
+    constexpr double kLargest = 1 << 20;  // far past any host's block, and still a sane buffer
+    if (frames < 1 || frames > kLargest || frames != std::floor(frames))
+        throw UsageError("--block wants a whole number of frames from 1 to 1048576");
+    return static_cast<int32_t>(frames);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(std::cout);
+            std::exit(0);
+        }
+        if (arg == "--in-place") {
+            o.inPlace = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            throw UsageError("unknown option or missing value: " + arg);
+        const std::string value = argv[++i];
+        if (arg == "--bundle")
+            o.bundle = value;
+        else if (arg == "--input")
+            o.input = value;
+        else if (arg == "--out" || arg == "--output")
+            o.output = value;
+        else if (arg == "--signal")
+            o.signal = value;
+        else if (arg == "--frequency")
+            o.frequency = number(arg, value);
+        else if (arg == "--rate")
+            o.sampleRate = number(arg, value);
+        else if (arg == "--block")
+            o.blockSize = blockSize(number(arg, value));
+        else if (arg == "--seconds")
+            o.seconds = number(arg, value);
+        else
+            throw UsageError("unknown option: " + arg);
+    }
+    if ((o.sampleRate && !(*o.sampleRate > 0 && *o.sampleRate <= 1e6)) || (o.seconds && *o.seconds < 0))
+        throw UsageError("--rate must be above 0 and at most 1000000, --seconds not negative");
+    return o;
+}
+
+// The mono input; sets the render's rate.
+std::vector<float> inputSignal(Options& o)
+{
+    if (o.input.empty()) {
+        const auto signal = parseTestSignal(o.signal);
+        if (!signal)
+            throw UsageError("unknown signal: " + o.signal);
+        const double rate = o.sampleRate.value_or(48000);
+        o.sampleRate = rate;
+        return makeTestSignal(*signal, rate, static_cast<size_t>(o.seconds.value_or(2) * rate),
+                              o.frequency);
+    }
+    WavAudio file = readWav(o.input);
+    if (file.channels.size() != 1)
+        throw std::runtime_error(o.input + ": the input must be mono");
+    // No resampling: the file's rate is the render's rate.
+    if (o.sampleRate && *o.sampleRate != file.sampleRate)
+        throw UsageError(o.input + " is at " + std::to_string(file.sampleRate) +
+                         " Hz, not the --rate given");
+    o.sampleRate = file.sampleRate;
+    std::vector<float> signal = std::move(file.channels[0]);
+    if (o.seconds)
+        signal.resize(static_cast<size_t>(*o.seconds * file.sampleRate), 0.0f);  // cut or pad
+    return signal;
+}
+
+// Hosts lay out buffers by the speaker arrangement; say so when it disagrees with the
+// channel count the plug-in reports.
+void warnAboutArrangements(const BusLayout& layout)
+{
+    auto check = [](const std::vector<AudioBus>& buses, const char* side) {
+        for (size_t i = 0; i < buses.size(); ++i) {
+            const auto speakers = std::bitset<64>(buses[i].arrangement).count();
+            if (speakers != static_cast<size_t>(buses[i].channels))
+                std::cerr << "warning: " << side << " bus " << i << " has " << buses[i].channels
+                          << " channels but a " << speakers << "-speaker arrangement\n";
+        }
+    };
+    check(layout.inputs, "input");
+    check(layout.outputs, "output");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        Options options = parse(argc, argv);
+        const std::vector<float> signal = inputSignal(options);
+
+        PluginInstance instance(Vst3Module::load(options.bundle));
+        warnAboutArrangements(instance.buses());
+        const double rate = *options.sampleRate;
+        instance.startProcessing(rate, options.blockSize);
+        WavAudio out;
+        out.sampleRate = static_cast<uint32_t>(rate);
+        out.channels = renderMono(instance, signal, options.blockSize, options.inPlace);
+        instance.destroy();
+        writeFloatWav(options.output, out);
+
+        std::cout << "rendered " << signal.size() << " frames at " << rate
+                  << " Hz into " << options.output << " (" << out.channels.size() << " channels)\n";
+        for (size_t c = 0; c < out.channels.size(); ++c) {
+            float peak = 0;
+            for (float v : out.channels[c])
+                peak = std::max(peak, std::fabs(v));
+            std::cout << "  channel " << c + 1 << " peak " << peak << "\n";
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        std::cerr << "velmor-host: " << e.what() << "\n";
+        usage(std::cerr);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "velmor-host: " << e.what() << "\n";
+        return 1;
+    }
+}
