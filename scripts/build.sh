@@ -4,18 +4,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-"$root/scripts/install-deps.sh" --tests  # the test host links GoogleTest-free, but shares the test build
+"$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$root/build" -j "$(nproc)" --target Velmor-vst3 velmor-host
+build="$root/build-plugin"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF
+cmake --build "$build" -j "$(nproc)" --target Velmor-vst3 velmor-host
 
-bundle="$root/build/bin/Velmor.vst3"
+bundle="$build/bin/Velmor.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Velmor.vst3"
 cp -r "$bundle" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/Velmor.vst3"
 
 mkdir -p "$root/out"
-"$root/build/tools/vst3host/velmor-host" --bundle "$HOME/.vst3/Velmor.vst3" \
+"$build/tools/vst3host/velmor-host" --bundle "$HOME/.vst3/Velmor.vst3" \
     --rate 48000 --block 512 --seconds 2 --out "$root/out/velmor-render.wav"
 echo "rendered $root/out/velmor-render.wav (mono test signal in, 8 channels out)"
