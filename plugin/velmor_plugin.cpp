@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 START_NAMESPACE_DISTRHO
 
@@ -22,8 +23,10 @@ Controller& processController()
 }  // namespace
 
 VelmorPlugin::VelmorPlugin()
-    : Plugin(1, 0, 2),
-      knownStateId(wallClockMillis())
+    : Plugin(1, 1, 2),  // one program, "Default": the framework asserts on every restore without it
+      // Matched only by a document this instance parsed; a construction-time stamp could
+      // collide with the scene's stamp in the same millisecond.
+      knownStateId(std::numeric_limits<int64_t>::min())
 {
     if (isDummyInstance())
         return;
@@ -48,7 +51,8 @@ const char* VelmorPlugin::getHomePage() const
 
 void VelmorPlugin::initAudioPort(bool input, uint32_t index, AudioPort& port)
 {
-    port.groupId = kPortGroupStereo;
+    // No stereo group: the framework would announce a stereo arrangement for the mono
+    // input bus and the eight-channel output bus.
     Plugin::initAudioPort(input, index, port);
 }
 
@@ -99,9 +103,7 @@ void VelmorPlugin::setParameterValue(uint32_t index, float value)
 
 String VelmorPlugin::controllerStateTextNow() const
 {
-    // An empty cache was never written: a stamp that happens to equal the construction
-    // time must not hand the host an empty scene.
-    if (controller->stateId == knownStateId && !controllerStateText.isEmpty())
+    if (controller->stateId == knownStateId)
         return controllerStateText;
     try {
         nlohmann::json document;

@@ -26,26 +26,15 @@ fail() {
 step() { echo "== $*"; }
 
 # DPF reports misuse of its API (an index out of range, a missing object) this way; the
-# host carries on, so only the log shows it. An optional second argument is an extended regex
-# for the one message that is expected (matched against the whole line, colours removed).
+# host carries on, so only the log shows it (colours removed before matching).
 no_framework_assertions() {
-  local log=$1 expected=${2:-} found
+  local log=$1 found
   found=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -n 'assertion failure' || true)
-  if [ -n "$expected" ] && [ -n "$found" ]; then
-    local known
-    known=$(printf '%s\n' "$found" | grep -c -E "^[0-9]+:$expected\$" || true)
-    [ "$known" -eq 0 ] || echo "(expected framework message seen $known time(s) in $(basename "$log"))"
-    found=$(printf '%s\n' "$found" | grep -v -E "^[0-9]+:$expected\$" || true)
-  fi
   if [ -n "$found" ]; then
     printf '%s\n' "$found" >&2
     fail "the plug-in framework reported assertion failures (log: $log)"
   fi
 }
-
-# Restoring a saved state makes DPF load the program the chunk names (0), and loadProgram
-# asserts because Velmor declares no programs. Nothing is lost, so this one is let through.
-program_assertion='(\[dpf\] )?assertion failure: "fData != nullptr && index < fData->programCount" in file [^ ]*DistrhoPluginInternal\.hpp, line [0-9]+'
 
 # Runs an Ardour program under a hard time limit; a hang becomes a failure, not a stuck CI job.
 run_limited() {
@@ -133,7 +122,7 @@ run_limited "$reload_log" "$ardour_lua" -X "$here/velmor_reload.lua" "$session_d
 grep -v -e 'midnam' -e 'parser error' -e '^\^$' -e '^$' "$reload_log" || true
 [ $rc -eq 0 ] || fail "ardour7-lua exited with $rc on the reload (log: $reload_log)"
 grep -q '^VELMOR-RELOAD-OK$' "$reload_log" || fail "the reload script did not run to its end (log: $reload_log)"
-no_framework_assertions "$reload_log" "$program_assertion"
+no_framework_assertions "$reload_log"
 
 step "states after the reload: $session_file"
 python3 "$here/check_ardour_output.py" reload "$first_save" "$session_file" "$new_track"
