@@ -2,6 +2,7 @@
 #include "controller.h"
 
 #include "convolution_channel.h"
+#include "pfr.h"
 #include "random.h"
 #include "source_simulation.h"
 
@@ -123,10 +124,15 @@ void Controller::setSampleRate(float rate)
         wall.dirty = 1;
     for (SourceModel& source : room.sources) {
         source.patternDirty = 1;
+        if (source.pattern != nullptr)
+            source.pattern->dirty = 1;
         source.dirty = 1;
     }
-    for (MicModel& mic : room.mics)
+    for (MicModel& mic : room.mics) {
         mic.patternDirty = 1;
+        if (mic.pattern != nullptr)
+            mic.pattern->dirty = 1;
+    }
     room.dirty = 1;
     dirty = true;
 }
@@ -149,10 +155,19 @@ void Controller::update()
         }
     }
 
-    // Pattern selection, wall preparation and the atmosphere's tables come with the
-    // physics; the flags that call for them stay set until then, except the room's.
-    if (room.dirty)
+    if (atmosphere.dirty)
+        atmosphere.update(bins, sampleRate);
+
+    if (room.dirty) {
         room.dirty = 0;
+        for (SourceModel& source : room.sources)
+            if (source.patternDirty)
+                source.selectPattern(bins, angles, sampleRate);
+        for (MicModel& mic : room.mics)
+            if (mic.patternDirty)
+                mic.selectPattern(bins, angles, sampleRate);
+        // Wall preparation comes with the particle tracer; the walls' flags stay set.
+    }
 
     resizeSourceTables();
 }

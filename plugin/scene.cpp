@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "convolution_channel.h"
+#include "pfr.h"
 #include "source_simulation.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ void RoomModel::addSource(Pos position, uint8_t positionSet, Pos orientation,
     source.name = sources.empty() ? "Source" : "Source (" + std::to_string(sources.size()) + ")";
     source.type = type;
     source.channel = static_cast<float>(channel);
+    source.pattern = omniPattern();
     sources.push_back(std::move(source));
     dirty = 1;
 }
@@ -65,6 +67,7 @@ void RoomModel::addMic(Pos position, uint8_t positionSet, Pos orientation,
     mic.orientation.isSet = orientationSet;
     mic.type = type;
     mic.channel = static_cast<float>(channel);
+    mic.pattern = omniPattern();
     mics.push_back(std::move(mic));
     markSourcesForSetup();
     dirty = 1;

@@ -49,9 +49,13 @@ struct SourceModel {
     float band = 1000;        // Hz, where the editor plots the pattern (not saved)
     float channel = 1;        // saved, unused by the engine
     int32_t selected = 0;
-    const Pfr* pattern = nullptr;  // shared, not owned
+    Pfr* pattern = nullptr;  // shared, not owned
     uint8_t patternDirty = 1;
     uint8_t deleteMark = 0;
+
+    // Normalises the orientation, points `pattern` at the built-in of `type` and bakes it
+    // when its key or type changed. [audio; the scene update, exclusive]
+    void selectPattern(int32_t bins, int32_t angles, float sampleRate);
 };
 
 struct MicModel {
@@ -63,9 +67,12 @@ struct MicModel {
     float band = 1000;   // Hz (not saved)
     float channel = 1;   // output channel 1..8, rounded and clamped when used
     int32_t selected = 0;
-    const Pfr* pattern = nullptr;
+    Pfr* pattern = nullptr;  // shared, not owned
     uint8_t patternDirty = 1;
     uint8_t deleteMark = 0;
+
+    // As SourceModel::selectPattern, with the microphone types.
+    void selectPattern(int32_t bins, int32_t angles, float sampleRate);
 };
 
 using SimulationTable = std::vector<SourceSimulation*>;
@@ -96,6 +103,10 @@ struct RoomModel {
     // Every source: dirty, and set up in its owner's next block.
     void markSourcesForSetup();
 };
+
+// Nearest integer of a pattern type, halves away from zero; -1 (no pattern) for NaN or a
+// value beyond any type, where a plain conversion would be undefined.
+int roundedPatternType(float type);
 
 // Output index 0..7 of a microphone channel: rounded half away from zero, clamped to 1..8.
 int outputIndexOfChannel(float channel);

@@ -1,6 +1,7 @@
 // The Controller under several threads: audio blocks of many instances at once beside the
 // editor's writes, and a writer marking the scene while a block waits for its hold.
 #include "controller.h"
+#include "pfr.h"
 #include "test_block.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,25 @@ TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
     EXPECT_EQ(c.room.sources.size(), 3u);
     for (const MicModel& m : c.room.mics)
         EXPECT_EQ(m.channels.size(), 3u);
+}
+
+// Audio threads of several instances may ask for a pattern first at the same moment.
+TEST(BuiltInPatterns, ConcurrentFirstUseBuildsEachPatternOnce)
+{
+    std::vector<Pfr*> seen(8 * 6, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&seen, t] {
+            for (int type = 0; type < 6; ++type)
+                seen[static_cast<size_t>(t * 6 + type)] = micPattern((type + t) % 6);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < 8; ++t)
+        for (int type = 0; type < 6; ++type)
+            EXPECT_EQ(seen[static_cast<size_t>(t * 6 + type)], micPattern((type + t) % 6));
+    for (int type = 0; type < 6; ++type)
+        EXPECT_EQ(micPattern(type)->type, type);
 }
 
 }  // namespace

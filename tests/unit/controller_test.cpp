@@ -3,6 +3,7 @@
 #include "controller.h"
 #include "test_block.h"
 #include "convolution_channel.h"
+#include "pfr.h"
 #include "random.h"
 #include "source_simulation.h"
 
@@ -89,6 +90,34 @@ TEST(ControllerOwners, FirstBlockAddsTheOwnersDefaultSourceInThatBlock)
     block.run(c, 256, 43);
     ASSERT_EQ(c.room.sources.size(), 2u);
     EXPECT_EQ(c.room.sources[1].name, "Source (1)");
+}
+
+TEST(ControllerUpdate, TheDefaultSceneBakesItsPatternsAndTheAir)
+{
+    Controller c;
+    c.registerOwner(8);
+    Block block(64);
+    block.run(c, 64, 8);
+    for (const MicModel& m : c.room.mics) {
+        ASSERT_NE(m.pattern, nullptr);
+        EXPECT_EQ(m.pattern->name, "SM-57");
+        EXPECT_EQ(m.pattern->bakedBins, 128);
+        EXPECT_EQ(m.pattern->bakedAngles, 100);
+        EXPECT_EQ(m.pattern->bakedRate, 48000.0f);
+        EXPECT_EQ(m.patternDirty, 0);
+    }
+    const SourceModel& s = c.room.sources[0];
+    EXPECT_EQ(s.pattern, sourcePattern(1)) << "Voice";
+    EXPECT_EQ(s.pattern->gains.size(), 100u);
+    EXPECT_EQ(c.atmosphere.dirty, 0);
+    EXPECT_EQ(c.atmosphere.airGains.size(), 100u);
+    EXPECT_NEAR(c.atmosphere.speedOfSound, 345.66, 0.02);
+
+    c.setSampleRate(44100);
+    block.run(c, 64, 8);
+    EXPECT_EQ(c.room.mics[0].pattern->bakedRate, 44100.0f);
+    EXPECT_EQ(c.room.sources[0].pattern->bakedRate, 44100.0f);
+    EXPECT_EQ(c.atmosphere.airGains[0].size(), 128u);
 }
 
 TEST(ControllerOwners, AnOwnerWhoseLastSourceWasDeletedGetsANewOne)
