@@ -1,6 +1,7 @@
 // The Controller's operations: default room, owner registry, scene update and audio block.
 #include "controller.h"
 
+#include "audio_fft.h"
 #include "convolution_channel.h"
 #include "pfr.h"
 #include "random.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 int64_t wallClockMillis()
@@ -18,6 +20,9 @@ int64_t wallClockMillis()
 
 Controller::Controller()
 {
+    // The transform sizes of the convolvers and the noise bursts, planned here on the main
+    // thread so no audio thread ever plans.
+    audiofft::preparePlans({256, 1024, 8192});
     resetRoom();
 }
 
@@ -188,19 +193,54 @@ void Controller::resizeSourceTables()
 void Controller::runTimers(uint32_t frames, uint32_t ownerId)
 {
     const float elapsed = static_cast<float>(frames) / sampleRate;
-    for (SourceModel& source : room.sources) {
+    for (size_t i = 0; i < room.sources.size(); ++i) {
+        SourceModel& source = room.sources[i];
         if (source.owner != ownerId)
             continue;
         source.setupTimer += elapsed;
-        if (source.setupTimer >= 0.25f)
-            source.setupTimer = 0;  // a dirty source is set up here once the simulation exists
+        if (source.setupTimer < 0.25f)
+            continue;
+        source.setupTimer = 0;
+        if (source.dirty)
+            setUpSource(i);
+    }
+}
+
+void Controller::setUpSource(size_t i)
+{
+    room.sources[i].dirty = 0;
+    // The update sized every table to the source count, so this only fills entry i, which
+    // no other instance reads.
+    for (MicModel& mic : room.mics) {
+        if (mic.channels.size() < room.sources.size())
+            mic.channels.resize(room.sources.size(), nullptr);
+        if (mic.channels[i] == nullptr)
+            mic.channels[i] = new ConvolutionChannel(10.0f, 48000.0f);
+    }
+    if (simulations[i] == nullptr)
+        simulations[i] = new SourceSimulation;
+    // Restarting the simulation (and the crossfade of the channels) comes with the tracer.
+}
+
+void Controller::convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId)
+{
+    for (MicModel& mic : room.mics) {
+        float* output = outputs[outputIndexOfChannel(mic.channel)];
+        const float outputGain = static_cast<float>(std::pow(10.0, mic.gain / 20.0));
+        for (size_t i = 0; i < room.sources.size() && i < mic.channels.size(); ++i) {
+            const SourceModel& source = room.sources[i];
+            if (source.owner != ownerId || mic.channels[i] == nullptr)
+                continue;
+            const double distance = source.ogDist;
+            const float inputGain = static_cast<float>(distance * distance * std::pow(10.0, source.gain / 20.0));
+            mic.channels[i]->process(input, output, frames, inputGain, outputGain);
+        }
     }
 }
 
 void Controller::process(const float* const* inputs, float* const* outputs, uint32_t frames,
                          uint32_t ownerId)
 {
-    (void)inputs;  // convolved once the convolution channels exist
     for (;;) {
         if (dirty)
             update();
@@ -213,6 +253,7 @@ void Controller::process(const float* const* inputs, float* const* outputs, uint
         runTimers(frames, ownerId);
         for (uint64_t c = 0; c < outputChannels; ++c)
             std::memset(outputs[c], 0, sizeof(float) * frames);
+        convolve(inputs[0], outputs, frames, ownerId);
         return;
     }
 }

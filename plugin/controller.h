@@ -47,7 +47,8 @@ public:
     // The pending scene update, when `dirty` is set. [audio; exclusive]
     void update();
 
-    // One audio block of one owner: pending update, timers, clearing the eight outputs.
+    // One audio block of one owner: pending update, timers and set-ups, clearing the eight
+    // outputs, convolving every microphone x owned source pair into its output.
     // `inputs` must not alias `outputs`. [audio; exclusive for the update, then shared]
     void process(const float* const* inputs, float* const* outputs, uint32_t frames,
                  uint32_t ownerId);
@@ -80,6 +81,8 @@ private:
     void deleteSimulations();
     void resizeSourceTables();
     void runTimers(uint32_t frames, uint32_t ownerId);
+    void setUpSource(size_t index);
+    void convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId);
 };
 
 // Milliseconds of wall-clock time since the epoch, the scene's edit stamp.

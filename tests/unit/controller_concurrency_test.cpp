@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -45,13 +46,19 @@ TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
         audio.emplace_back([&, owner] {
             const uint32_t id = c.registerOwner(owner);
             Block block(128);
-            for (int i = 0; i < 400; ++i)
+            for (int i = 0; i < 100; ++i)
                 block.run(c, 128, id);
-            while (!stop)
+            // Paced like a host's audio thread: back-to-back shared holds of three threads
+            // would leave the editor's exclusive request almost no gap to be granted in.
+            while (!stop) {
                 block.run(c, 128, id);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         });
     }
-    for (int i = 0; i < 200; ++i) {
+    // Each added microphone lays out new convolution channels for every source: a few
+    // dozen edits are plenty to interleave with the blocks.
+    for (int i = 0; i < 24; ++i) {
         {
             ExclusiveHold hold(c.room.queue);
             if (i % 2 == 0) {

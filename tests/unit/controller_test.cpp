@@ -224,7 +224,7 @@ TEST(ControllerOwners, UnregisteringRemovesOnlyThatOwnersSourcesWithTheirEntries
     for (size_t i = 0; i < 2; ++i) {
         c.simulations[i] = new SourceSimulation;
         for (MicModel& m : c.room.mics)
-            m.channels[i] = new ConvolutionChannel;
+            m.channels[i] = new ConvolutionChannel(1.0f, 48000.0f);
     }
     SourceSimulation* survivor = c.simulations[1];
     const uint32_t revision = c.revision;
@@ -310,7 +310,7 @@ TEST(ControllerUpdate, TrimsPerSourceTablesToTheSourceCount)
     c.simulations.push_back(new SourceSimulation);
     c.simulations.push_back(new SourceSimulation);
     for (MicModel& m : c.room.mics)
-        m.channels.push_back(new ConvolutionChannel);
+        m.channels.push_back(new ConvolutionChannel(1.0f, 48000.0f));
     c.dirty = true;
     block.run(c, 32, 1);
     EXPECT_EQ(c.simulations.size(), 1u);

@@ -28,7 +28,7 @@ struct FilledRoom : ::testing::Test {
         for (int i = 0; i < 3; ++i) {
             simulations.push_back(new SourceSimulation);
             for (MicModel& mic : room.mics)
-                mic.channels.push_back(new ConvolutionChannel);
+                mic.channels.push_back(new ConvolutionChannel(1.0f, 48000.0f));
         }
         for (SourceModel& s : room.sources) {
             s.dirty = 0;
@@ -227,7 +227,7 @@ TEST(MicCopies, ShareChannelPointersWithoutFreeingThem)
 {
     // Growing the mic vector copies records: the copies must not free the channels.
     RoomModel room;
-    ConvolutionChannel* channel = new ConvolutionChannel;
+    ConvolutionChannel* channel = new ConvolutionChannel(1.0f, 48000.0f);
     room.addMic(Pos(0, 0), 1, Pos(0, 1), 1, 1, 0);
     room.mics[0].channels.push_back(channel);
     for (int i = 0; i < 40; ++i)

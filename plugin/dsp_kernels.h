@@ -1,0 +1,22 @@
+// The convolution code's hot loops as small free functions over plain arrays: sums,
+// complex multiply-accumulate, crossfade mix and gain-and-add, all with exact fused steps.
+#pragma once
+
+#include <cstddef>
+
+namespace fftconvolver {
+
+// out[i] = a[i] + b[i]
+void sumArrays(float* out, const float* a, const float* b, size_t n);
+
+// acc += a x b, bin by bin; each two-product sum is one fused multiply-add before the add.
+void complexMultiplyAccumulate(float* accRe, float* accIm, const float* aRe, const float* aIm,
+                               const float* bRe, const float* bIm, size_t n);
+
+// output[i] = (1 - w[i]) * previous[i] + w[i] * current[i], the second product rounded first.
+void crossfadeMix(float* output, const float* previous, const float* current, const float* weights, size_t n);
+
+// output[i] = fma(input[i], gain, output[i])
+void addScaled(float* output, const float* input, float gain, size_t n);
+
+}  // namespace fftconvolver

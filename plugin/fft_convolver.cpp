@@ -1,0 +1,240 @@
+// The partitioned convolver: layout, range refresh, IR-set swap and the audio path
+// (fill, transform, multiply-accumulate, overlap-add, crossfade).
+#include "fft_convolver.h"
+
+#include "dsp_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace fftconvolver {
+
+namespace {
+
+size_t nextPowerOf2(size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+void cma(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b)
+{
+    complexMultiplyAccumulate(acc.re.data(), acc.im.data(), a.re.data(), a.im.data(), b.re.data(), b.im.data(),
+                              acc.size);
+}
+
+void copySpectrum(SplitComplex& to, const SplitComplex& from)
+{
+    std::memcpy(to.re.data(), from.re.data(), sizeof(float) * to.size);
+    std::memcpy(to.im.data(), from.im.data(), sizeof(float) * to.size);
+}
+
+}  // namespace
+
+void SplitComplex::copyFrom(const SplitComplex& other)
+{
+    copySpectrum(*this, other);
+}
+
+void Sum(float* out, const float* a, const float* b, size_t len)
+{
+    sumArrays(out, a, b, len);
+}
+
+void ComplexMultiplyAccumulate(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b)
+{
+    cma(acc, a, b);
+}
+
+FFTConvolver::FFTConvolver() = default;
+
+FFTConvolver::~FFTConvolver()
+{
+    reset();
+}
+
+void FFTConvolver::reset()
+{
+    segments.clear();
+    segmentsIrPrevious.clear();
+    segmentsIrCurrent.clear();
+    inputBuffer.resize(0);
+    fftBufferPrevious.resize(0);
+    fftBuffer.resize(0);
+    irFftBuffer.resize(0);
+    overlapPrevious.resize(0);
+    overlapCurrent.resize(0);
+    preMultipliedPrevious.resize(0);
+    preMultiplied.resize(0);
+    convPrevious.resize(0);
+    conv.resize(0);
+    blockSize = segSize = segCount = fftComplexSize = 0;
+    current = inputBufferFill = 0;
+    previousRanAtLastBlockEnd = false;
+    fft.init(0);
+    irFft.init(0);
+}
+
+bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRange*/, size_t irLen)
+{
+    reset();
+    if (blockSize_ == 0 || irLen == 0)
+        return blockSize_ != 0;
+
+    blockSize = nextPowerOf2(blockSize_);
+    segSize = 2 * blockSize;
+    segCount = static_cast<size_t>(std::ceil(static_cast<float>(irLen) / static_cast<float>(blockSize)));
+    fftComplexSize = audiofft::AudioFFT::ComplexSize(segSize);
+
+    fft.init(segSize);
+    irFft.init(segSize);
+    irFftBuffer.resize(segSize);
+    fftBufferPrevious.resize(segSize);
+    fftBuffer.resize(segSize);
+    for (size_t i = 0; i < segCount; ++i) {
+        for (auto* set : {&segments, &segmentsIrPrevious, &segmentsIrCurrent}) {
+            set->push_back(std::make_unique<SplitComplex>());
+            set->back()->resize(fftComplexSize);
+        }
+    }
+    preMultipliedPrevious.resize(fftComplexSize);
+    preMultiplied.resize(fftComplexSize);
+    convPrevious.resize(fftComplexSize);
+    conv.resize(fftComplexSize);
+    overlapPrevious.resize(blockSize);
+    overlapCurrent.resize(blockSize);
+    inputBuffer.resize(blockSize);
+    current = 0;
+    inputBufferFill = 0;
+    return true;
+}
+
+bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count)
+{
+    if (segCount == 0)
+        return true;
+    const int32_t end = start + count;
+    for (size_t i = 0; i < segCount; ++i) {
+        const size_t off = i * blockSize;
+        const int32_t offset = static_cast<int32_t>(off);
+        if (!(offset + static_cast<int32_t>(blockSize) >= start && offset <= end))
+            continue;
+        const size_t n = off < irLen ? std::min(irLen - off, blockSize) : 0;
+        irFftBuffer.clear();
+        if (n > 0)
+            std::memcpy(irFftBuffer.data(), ir + off, sizeof(float) * n);
+        SplitComplex& partition = *segmentsIrCurrent[i];
+        irFft.fft(irFftBuffer.data(), partition.re.data(), partition.im.data());
+        if (!crossfading())
+            copySpectrum(*segmentsIrPrevious[i], partition);
+    }
+    return true;
+}
+
+void FFTConvolver::swapIRSets()
+{
+    for (size_t i = 0; i < segCount; ++i)
+        segmentsIrPrevious[i].swap(segmentsIrCurrent[i]);
+    if (segCount == 0)
+        return;
+    if (previousRanAtLastBlockEnd) {
+        overlapPrevious.swap(overlapCurrent);
+    } else {
+        // The previous path's overlap is from some earlier crossfade: the new previous
+        // path must continue what was just playing, and so must the current one.
+        std::memcpy(overlapPrevious.data(), overlapCurrent.data(), sizeof(float) * blockSize);
+    }
+    // A swap inside a block: the previous path finishes it with the spectrum the current
+    // path built at the block start, not one left from an older crossfade.
+    copySpectrum(preMultipliedPrevious, preMultiplied);
+}
+
+void FFTConvolver::process(const float* input, float* output, size_t len)
+{
+    if (segCount == 0) {
+        std::fill(output, output + len, 0.0f);
+        return;
+    }
+    if (outputPrevious.size() < len) {
+        outputPrevious.resize(len);
+        outputCurrent.resize(len);
+    }
+    if (len == 0)
+        return;
+
+    const bool running = crossfading();
+    size_t processed = 0;
+    while (processed < len) {
+        const size_t fill = inputBufferFill;
+        const size_t processing = std::min(blockSize - fill, len - processed);
+
+        std::memcpy(inputBuffer.data() + fill, input + processed, sizeof(float) * processing);
+        std::memcpy(fftBuffer.data(), inputBuffer.data(), sizeof(float) * blockSize);
+        std::memset(fftBuffer.data() + blockSize, 0, sizeof(float) * blockSize);
+        SplitComplex& spectrum = *segments[current];
+        fft.fft(fftBuffer.data(), spectrum.re.data(), spectrum.im.data());
+
+        if (fill == 0) {
+            preMultiplied.clear();
+            if (running)
+                preMultipliedPrevious.clear();
+            for (size_t i = 1; i < segCount; ++i) {
+                const size_t j = (current + i) % segCount;
+                cma(preMultiplied, *segmentsIrCurrent[i], *segments[j]);
+                if (running)
+                    cma(preMultipliedPrevious, *segmentsIrPrevious[i], *segments[j]);
+            }
+        }
+
+        copySpectrum(conv, preMultiplied);
+        cma(conv, spectrum, *segmentsIrCurrent[0]);
+        fft.ifft(fftBuffer.data(), conv.re.data(), conv.im.data());
+        sumArrays(outputCurrent.data() + processed, fftBuffer.data() + fill, overlapCurrent.data() + fill, processing);
+        if (running) {
+            copySpectrum(convPrevious, preMultipliedPrevious);
+            cma(convPrevious, spectrum, *segmentsIrPrevious[0]);
+            fft.ifft(fftBufferPrevious.data(), convPrevious.re.data(), convPrevious.im.data());
+            sumArrays(outputPrevious.data() + processed, fftBufferPrevious.data() + fill,
+                      overlapPrevious.data() + fill, processing);
+        }
+
+        inputBufferFill += processing;
+        if (inputBufferFill == blockSize) {
+            inputBuffer.clear();
+            inputBufferFill = 0;
+            std::memcpy(overlapCurrent.data(), fftBuffer.data() + blockSize, sizeof(float) * blockSize);
+            if (running)
+                std::memcpy(overlapPrevious.data(), fftBufferPrevious.data() + blockSize, sizeof(float) * blockSize);
+            previousRanAtLastBlockEnd = running;
+            current = (current == 0 ? segCount : current) - 1;
+        }
+        processed += processing;
+    }
+
+    if (running)
+        applyCrossfade(output, len);
+    else
+        std::memcpy(output, outputCurrent.data(), sizeof(float) * len);
+}
+
+void FFTConvolver::applyCrossfade(float* output, size_t len)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const float length = static_cast<float>(crossfadeLength);
+    constexpr size_t kChunk = 64;
+    float weights[kChunk];
+    for (size_t start = 0; start < len; start += kChunk) {
+        const size_t n = std::min(kChunk, len - start);
+        for (size_t i = 0; i < n; ++i) {
+            const float t = std::min(static_cast<float>(crossfadePosition) / length, 1.0f);
+            weights[i] = static_cast<float>(0.5 * (1.0 - std::cos(kPi * static_cast<double>(t))));
+            ++crossfadePosition;
+        }
+        crossfadeMix(output + start, outputPrevious.data() + start, outputCurrent.data() + start, weights, n);
+    }
+}
+
+}  // namespace fftconvolver
