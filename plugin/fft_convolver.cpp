@@ -74,6 +74,8 @@ void FFTConvolver::reset()
     blockSize = segSize = segCount = fftComplexSize = 0;
     current = inputBufferFill = 0;
     previousRanAtLastBlockEnd = false;
+    preparedCurrent = preparedPrevious = 1;
+    preparingPrevious = false;
     fft.init(0);
     irFft.init(0);
 }
@@ -147,9 +149,46 @@ void FFTConvolver::swapIRSets()
         // path must continue what was just playing, and so must the current one.
         std::memcpy(overlapPrevious.data(), overlapCurrent.data(), sizeof(float) * blockSize);
     }
-    // A swap inside a block: the previous path finishes it with the spectrum the current
-    // path built at the block start, not one left from an older crossfade.
-    copySpectrum(preMultipliedPrevious, preMultiplied);
+    if (inputBufferFill == 0) {
+        // Between blocks the running sums belong to the coming block: they follow their sets.
+        preMultiplied.re.swap(preMultipliedPrevious.re);
+        preMultiplied.im.swap(preMultipliedPrevious.im);
+        std::swap(preparedCurrent, preparedPrevious);
+        if (!preparingPrevious) {
+            preMultiplied.clear();
+            preparedCurrent = 1;
+        }
+        preparingPrevious = true;
+    } else {
+        // Inside a block the previous path finishes it with the sum the current path built
+        // at the block start, not one left from an older crossfade.
+        copySpectrum(preMultipliedPrevious, preMultiplied);
+    }
+}
+
+void FFTConvolver::accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set,
+                              size_t& next, size_t limit)
+{
+    for (; next < limit; ++next)
+        cma(sum, *set[next], *segments[(current + next) % segCount]);
+}
+
+void FFTConvolver::prepareNextBlock(size_t callsLeft)
+{
+    if (segCount == 0 || inputBufferFill != 0 || callsLeft == 0)
+        return;
+    // An even share of what is left, so a sum restarted by a swap still spreads out.
+    auto share = [&](size_t next) { return next + (segCount - next + callsLeft - 1) / callsLeft; };
+    accumulate(preMultiplied, segmentsIrCurrent, preparedCurrent, std::min(segCount, share(preparedCurrent)));
+    if (crossfading()) {
+        if (!preparingPrevious) {
+            preMultipliedPrevious.clear();
+            preparedPrevious = 1;
+            preparingPrevious = true;
+        }
+        accumulate(preMultipliedPrevious, segmentsIrPrevious, preparedPrevious,
+                   std::min(segCount, share(preparedPrevious)));
+    }
 }
 
 void FFTConvolver::process(const float* input, float* output, size_t len)
@@ -178,14 +217,16 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         fft.fft(fftBuffer.data(), spectrum.re.data(), spectrum.im.data());
 
         if (fill == 0) {
-            preMultiplied.clear();
-            if (running)
-                preMultipliedPrevious.clear();
-            for (size_t i = 1; i < segCount; ++i) {
-                const size_t j = (current + i) % segCount;
-                cma(preMultiplied, *segmentsIrCurrent[i], *segments[j]);
-                if (running)
-                    cma(preMultipliedPrevious, *segmentsIrPrevious[i], *segments[j]);
+            // A new block: finish its sums over the older input blocks (what was not
+            // prepared ahead).
+            accumulate(preMultiplied, segmentsIrCurrent, preparedCurrent, segCount);
+            if (running) {
+                if (!preparingPrevious) {
+                    preMultipliedPrevious.clear();
+                    preparedPrevious = 1;
+                    preparingPrevious = true;
+                }
+                accumulate(preMultipliedPrevious, segmentsIrPrevious, preparedPrevious, segCount);
             }
         }
 
@@ -210,6 +251,9 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
                 std::memcpy(overlapPrevious.data(), fftBufferPrevious.data() + blockSize, sizeof(float) * blockSize);
             previousRanAtLastBlockEnd = running;
             current = (current == 0 ? segCount : current) - 1;
+            preMultiplied.clear();  // the coming block's sum starts empty
+            preparedCurrent = 1;
+            preparingPrevious = false;
         }
         processed += processing;
     }

@@ -96,6 +96,11 @@ public:
     void swapIRSets();
     // Writes len output samples.
     void process(const float* input, float* output, size_t len);
+    // Between whole blocks: adds the share of the coming block's sums of older input spectra
+    // times IR partitions that is due when `callsLeft` such calls remain before that block
+    // starts, so no single call carries them all. Partitions refreshed after their term was
+    // added take effect a block later.
+    void prepareNextBlock(size_t callsLeft);
 
     // Public: the simulation starts crossfades by writing them.
     int32_t crossfadePosition = 0;   // output samples of the crossfade so far
@@ -107,6 +112,9 @@ public:
 private:
     bool crossfading() const { return crossfadePosition < crossfadeLength; }
     void applyCrossfade(float* output, size_t len);
+    // Adds partitions [next, limit) of a set into its running sum for the coming block.
+    void accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next,
+                    size_t limit);
 
     size_t blockSize = 0;
     size_t segSize = 0;
@@ -132,6 +140,11 @@ private:
     SplitComplex convPrevious;
     SplitComplex conv;
     bool previousRanAtLastBlockEnd = false;  // whether overlapPrevious is this block's tail
+    // Between blocks, preMultiplied holds the terms 1 .. preparedCurrent - 1 of the coming
+    // block's sum, and preMultipliedPrevious those up to preparedPrevious when preparingPrevious.
+    size_t preparedCurrent = 1;
+    size_t preparedPrevious = 1;
+    bool preparingPrevious = false;
 };
 
 }  // namespace fftconvolver

@@ -73,6 +73,7 @@ bool TwoStageFFTConvolver::init(size_t headBlock, size_t tailBlock, const float*
     }
     if (tailPrecalculated0.size() > 0 || tailPrecalculated.size() > 0)
         tailInput.resize(tailBlockSize);
+
     tailInputFill = 0;
     precalculatedPos = 0;
     return true;
@@ -120,6 +121,12 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
             backgroundProcessingInput.size() == tailBlockSize && tailOutput.size() == tailBlockSize) {
             tailPrecalculated.swap(tailOutput);
             tailConvolver.process(tailInput.data(), tailOutput.data(), tailBlockSize);
+        }
+        // The tail's sums for its next block depend only on input blocks already seen:
+        // spread them over the head blocks, so no single call carries the whole tail.
+        if (tailPrecalculated.size() > 0 && tailInputFill % headBlockSize == 0) {
+            const size_t headBlocksPerTail = tailBlockSize / headBlockSize;
+            tailConvolver.prepareNextBlock(headBlocksPerTail - (tailInputFill / headBlockSize) % headBlocksPerTail);
         }
 
         if (tailInputFill == tailBlockSize) {

@@ -8,7 +8,8 @@ namespace fftconvolver {
 
 // Real-time contract: `init` allocates everything; `process` and `updateIRRange` allocate
 // nothing beyond the head's output scratch on longer calls. The tail runs inside `process`
-// on the calling thread, in the call that completes a tail block.
+// on the calling thread: its sums over older input blocks spread over the head blocks, the
+// rest in the call that completes a tail block.
 class TwoStageFFTConvolver {
 public:
     TwoStageFFTConvolver();
