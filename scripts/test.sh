@@ -24,3 +24,6 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DVELMOR_BUILD_PLUGIN=OFF -DVELMOR_SANITIZE=thread
 cmake --build "$root/build-tsan" -j "$jobs"
 ctest --test-dir "$root/build-tsan" -j "$jobs" --output-on-failure -L concurrency
+
+echo "== benchmark smoke run (figures only; the full run is build/bench/velmor_convolver_bench)"
+"$root/build/bench/velmor_convolver_bench" --quick | tail -n 25
