@@ -25,11 +25,24 @@ std::mutex& plannerMutex()
     return mutex;
 }
 
-// Plans live until the process ends: objects on any thread may hold them.
+// Plans live until the process ends: objects on any thread may hold them. The cache is
+// built before any object that uses it (the Controller plans in its constructor), so it
+// is destroyed after them.
+struct PlanCache {
+    std::map<size_t, Plans> plans;
+    ~PlanCache()
+    {
+        for (auto& entry : plans) {
+            fftwf_destroy_plan(entry.second.forward);
+            fftwf_destroy_plan(entry.second.inverse);
+        }
+    }
+};
+
 std::map<size_t, Plans>& planCache()
 {
-    static std::map<size_t, Plans> cache;
-    return cache;
+    static PlanCache cache;
+    return cache.plans;
 }
 
 const Plans* plansFor(size_t n)

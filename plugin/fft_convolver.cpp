@@ -26,6 +26,15 @@ void cma(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b)
                               acc.size);
 }
 
+// delta := to - delta, bin by bin (delta holds the old spectrum on entry).
+void subtractFrom(SplitComplex& delta, const SplitComplex& to)
+{
+    for (size_t k = 0; k < delta.size; ++k) {
+        delta.re[k] = to.re[k] - delta.re[k];
+        delta.im[k] = to.im[k] - delta.im[k];
+    }
+}
+
 void copySpectrum(SplitComplex& to, const SplitComplex& from)
 {
     std::memcpy(to.re.data(), from.re.data(), sizeof(float) * to.size);
@@ -71,6 +80,7 @@ void FFTConvolver::reset()
     preMultiplied.resize(0);
     convPrevious.resize(0);
     conv.resize(0);
+    irDelta.resize(0);
     blockSize = segSize = segCount = fftComplexSize = 0;
     current = inputBufferFill = 0;
     previousRanAtLastBlockEnd = false;
@@ -106,6 +116,7 @@ bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRa
     preMultiplied.resize(fftComplexSize);
     convPrevious.resize(fftComplexSize);
     conv.resize(fftComplexSize);
+    irDelta.resize(fftComplexSize);
     overlapPrevious.resize(blockSize);
     overlapCurrent.resize(blockSize);
     inputBuffer.resize(blockSize);
@@ -129,9 +140,28 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
         if (n > 0)
             std::memcpy(irFftBuffer.data(), ir + off, sizeof(float) * n);
         SplitComplex& partition = *segmentsIrCurrent[i];
+        // Between blocks a term of this partition may already be in a sum prepared for the
+        // coming block: correct it by the change of the spectrum.
+        const bool between = inputBufferFill == 0 && i >= 1;
+        const bool inCurrentSum = between && i < preparedCurrent;
+        const bool inPreviousSum = between && !crossfading() && preparingPrevious && i < preparedPrevious;
+        if (inCurrentSum)
+            copySpectrum(irDelta, partition);
         irFft.fft(irFftBuffer.data(), partition.re.data(), partition.im.data());
-        if (!crossfading())
-            copySpectrum(*segmentsIrPrevious[i], partition);
+        const SplitComplex& input = *segments[(current + i) % segCount];
+        if (inCurrentSum) {
+            subtractFrom(irDelta, partition);
+            cma(preMultiplied, irDelta, input);
+        }
+        if (!crossfading()) {
+            SplitComplex& previous = *segmentsIrPrevious[i];
+            if (inPreviousSum) {
+                copySpectrum(irDelta, previous);
+                subtractFrom(irDelta, partition);
+                cma(preMultipliedPrevious, irDelta, input);
+            }
+            copySpectrum(previous, partition);
+        }
     }
     return true;
 }

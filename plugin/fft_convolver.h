@@ -98,8 +98,8 @@ public:
     void process(const float* input, float* output, size_t len);
     // Between whole blocks: adds the share of the coming block's sums of older input spectra
     // times IR partitions that is due when `callsLeft` such calls remain before that block
-    // starts, so no single call carries them all. Partitions refreshed after their term was
-    // added take effect a block later.
+    // starts, so no single call carries them all. A partition refreshed after its term was
+    // added corrects the sum by the difference, so the result stays that of the new IR.
     void prepareNextBlock(size_t callsLeft);
 
     // Public: the simulation starts crossfades by writing them.
@@ -139,6 +139,7 @@ private:
     SplitComplex preMultiplied;
     SplitComplex convPrevious;
     SplitComplex conv;
+    SplitComplex irDelta;  // new minus old spectrum of a refreshed partition
     bool previousRanAtLastBlockEnd = false;  // whether overlapPrevious is this block's tail
     // Between blocks, preMultiplied holds the terms 1 .. preparedCurrent - 1 of the coming
     // block's sum, and preMultipliedPrevious those up to preparedPrevious when preparingPrevious.

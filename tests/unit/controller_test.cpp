@@ -220,12 +220,12 @@ TEST(ControllerOwners, UnregisteringRemovesOnlyThatOwnersSourcesWithTheirEntries
     c.registerOwner(2);
     Block block(32);
     block.run(c, 32, 1);
-    // Give both sources engine entries, as their set-up would.
-    for (size_t i = 0; i < 2; ++i) {
-        c.simulations[i] = new SourceSimulation;
-        for (MicModel& m : c.room.mics)
-            m.channels[i] = new ConvolutionChannel(1.0f, 48000.0f);
-    }
+    // Owner 1's block set its source up; give owner 2's the entries its set-up would.
+    ASSERT_NE(c.simulations[0], nullptr);
+    ASSERT_NE(c.room.mics[0].channels[0], nullptr);
+    c.simulations[1] = new SourceSimulation;
+    for (MicModel& m : c.room.mics)
+        m.channels[1] = new ConvolutionChannel(1.0f, 48000.0f);
     SourceSimulation* survivor = c.simulations[1];
     const uint32_t revision = c.revision;
     c.unregisterOwner(1);
@@ -248,7 +248,7 @@ TEST(ControllerOwners, TheLastOwnerLeavingBringsBackTheDefaultRoomButKeepsTheAir
     c.room.walls.pop_back();
     c.view.scale = Pos(40, -40);
     c.stateId = 1234;
-    c.simulations[0] = new SourceSimulation;
+    ASSERT_NE(c.simulations[0], nullptr) << "the first block set the source up";
 
     c.unregisterOwner(1);
     EXPECT_TRUE(c.room.sources.empty());
