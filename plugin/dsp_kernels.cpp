@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+// ThreadSanitizer's runtime is not up yet when the load-time resolvers run.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define VELMOR_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #else
 #define VELMOR_FMA_CLONES

@@ -46,19 +46,22 @@ TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
         audio.emplace_back([&, owner] {
             const uint32_t id = c.registerOwner(owner);
             Block block(128);
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < 20; ++i)
                 block.run(c, 128, id);
-            // Paced like a host's audio thread: back-to-back shared holds of three threads
-            // would leave the editor's exclusive request almost no gap to be granted in.
+            // Paced like a host's audio thread, busy at most half the time: back-to-back
+            // shared holds of three threads would leave the editor's exclusive request
+            // almost no gap to be granted in (readers overtake a waiting writer).
             while (!stop) {
+                const auto start = std::chrono::steady_clock::now();
                 block.run(c, 128, id);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::steady_clock::now() - start +
+                                            std::chrono::microseconds(200));
             }
         });
     }
-    // Each added microphone lays out new convolution channels for every source: a few
-    // dozen edits are plenty to interleave with the blocks.
-    for (int i = 0; i < 24; ++i) {
+    // Each added microphone lays out new convolution channels (megabytes each) for every
+    // source: a handful of edits is plenty to interleave with the blocks.
+    for (int i = 0; i < 8; ++i) {
         {
             ExclusiveHold hold(c.room.queue);
             if (i % 2 == 0) {

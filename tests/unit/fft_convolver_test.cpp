@@ -51,7 +51,8 @@ std::vector<float> unitImpulse(size_t n, size_t at = 0)
     return v;
 }
 
-double raisedCosine(int32_t position, int32_t length)
+// The crossfade weight: position over length in single precision, the cosine in double.
+float raisedCosine(int32_t position, int32_t length)
 {
     const float t = std::min(static_cast<float>(position) / static_cast<float>(length), 1.0f);
     return static_cast<float>(0.5 * (1.0 - std::cos(3.14159265358979323846 * static_cast<double>(t))));
@@ -222,11 +223,12 @@ TEST(FFTConvolverCrossfade, FreshConvolverFadesInFromSilenceOverItsFirst10000Sam
     FFTConvolver reference;
     load(reference, 256, h);
     const auto full = run(reference, x, CallPattern::fixed(500).lengths(x.size()));
-    const double tol = 1e-6 * convtest::l2Norm(h);
+    // The previous set is all zeros: the output is the weight times the current path.
     for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_NEAR(y[i], raisedCosine(static_cast<int32_t>(i), 10000) * full[i], tol) << "sample " << i;
+        ASSERT_EQ(y[i], raisedCosine(static_cast<int32_t>(i), 10000) * full[i]) << "sample " << i;
     EXPECT_EQ(y[0], 0.0f);
-    EXPECT_NEAR(y[5000], 0.5 * full[5000], tol);
+    EXPECT_EQ(y[5000], 0.5f * full[5000]);
+    EXPECT_EQ(y[11000], full[11000]);
 }
 
 struct CrossfadeCase {
@@ -275,8 +277,10 @@ TEST_P(FFTConvolverCrossfadeWeights, OutputMixesBothSetsWithTheRaisedCosine)
     const double scale = std::max(convtest::maxAbs(ya), convtest::maxAbs(yb));
     EXPECT_NEAR(y[mid], 0.5 * ya[mid] + 0.5 * yb[mid], 1e-6 * scale);
     for (size_t i = 0; i < total; ++i) {
-        const double w = raisedCosine(static_cast<int32_t>(i), p.length);
-        ASSERT_NEAR(y[i], (1.0 - w) * ya[i] + w * yb[i], 1e-6 * scale) << "sample " << i;
+        // The two paths compute exactly what lone convolvers with their sets compute, so
+        // the mix can be checked bit for bit: w x current rounded, the other product fused.
+        const float w = raisedCosine(static_cast<int32_t>(i), p.length);
+        ASSERT_EQ(y[i], std::fma(1.0f - w, ya[i], w * yb[i])) << "sample " << i;
         if (i >= static_cast<size_t>(p.length)) {
             ASSERT_EQ(y[i], yb[i]) << "sample " << i;  // weight exactly 1
         }

@@ -1,5 +1,5 @@
 // The two-stage convolver (head, first tail, tail): equality with direct convolution, layout,
-// timing of each part, range forwarding, per-part crossfades and silence after a restart.
+// each part's timing, refreshes and restarts while audio runs, and silence after a restart.
 #include "two_stage_fft_convolver.h"
 
 #include "convolution_reference.h"
@@ -42,14 +42,16 @@ void load(TwoStageFFTConvolver& c, const std::vector<float>& h)
     ASSERT_TRUE(c.updateIRRange(h.data(), h.size(), 0, static_cast<int32_t>(h.size())));
 }
 
-// As the simulation restarts: position 0 and the length, then the swap, head, tail, first tail.
+// As the simulation restarts: position 0 and the length in head, tail and first tail, then
+// the swap in each, in the same order.
 void restart(TwoStageFFTConvolver& c, int32_t length)
 {
     for (FFTConvolver* part : inner(c)) {
         part->crossfadePosition = 0;
         part->crossfadeLength = length;
-        part->swapIRSets();
     }
+    for (FFTConvolver* part : inner(c))
+        part->swapIRSets();
 }
 
 std::vector<float> run(TwoStageFFTConvolver& c, const std::vector<float>& input, const std::vector<size_t>& lengths)
