@@ -6,6 +6,15 @@
 
 namespace fftconvolver {
 
+// The smallest power of two not below n (1 for 0).
+inline size_t nextPowerOf2(size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
 // out[i] = a[i] + b[i]
 void sumArrays(float* out, const float* a, const float* b, size_t n);
 

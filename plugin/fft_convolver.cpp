@@ -12,14 +12,6 @@ namespace fftconvolver {
 
 namespace {
 
-size_t nextPowerOf2(size_t n)
-{
-    size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 void cma(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b)
 {
     complexMultiplyAccumulate(acc.re.data(), acc.im.data(), a.re.data(), a.im.data(), b.re.data(), b.im.data(),

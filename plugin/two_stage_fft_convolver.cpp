@@ -11,14 +11,6 @@ namespace fftconvolver {
 
 namespace {
 
-size_t nextPowerOf2(size_t n)
-{
-    size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 void addInto(float* out, const float* in, size_t n)
 {
     sumArrays(out, out, in, n);
