@@ -2,6 +2,7 @@
 #include "controller.h"
 
 #include "audio_fft.h"
+#include "baked_table.h"
 #include "convolution_channel.h"
 #include "pfr.h"
 #include "random.h"
@@ -23,6 +24,8 @@ Controller::Controller()
     // The transform sizes of the convolvers and the noise bursts, planned here on the main
     // thread so no audio thread ever plans.
     audiofft::preparePlans({256, 1024, 8192});
+    // Built here on the main thread, so the first restart on an audio thread does not pay for it.
+    intensityTable();
     resetRoom();
 }
 
@@ -171,7 +174,9 @@ void Controller::update()
         for (MicModel& mic : room.mics)
             if (mic.patternDirty)
                 mic.selectPattern(bins, angles, sampleRate);
-        // Wall preparation comes with the particle tracer; the walls' flags stay set.
+        for (WallModel& wall : room.walls)
+            if (wall.dirty)
+                wall.prepare(bins, sampleRate);
     }
 
     resizeSourceTables();
@@ -219,7 +224,19 @@ void Controller::setUpSource(size_t i)
     }
     if (simulations[i] == nullptr)
         simulations[i] = new SourceSimulation;
-    // Restarting the simulation (and the crossfade of the channels) comes with the tracer.
+    simulations[i]->setup(room.sources[i], room, bins, static_cast<int32_t>(i), sampleRate);
+}
+
+void Controller::advanceSimulations(uint32_t ownerId)
+{
+    for (size_t i = 0; i < room.sources.size() && i < simulations.size(); ++i) {
+        const SourceModel& source = room.sources[i];
+        SourceSimulation* simulation = simulations[i];
+        // A dirty source's simulation may hold pointers into walls that have changed since.
+        if (source.owner != ownerId || source.dirty || simulation == nullptr || !simulation->active)
+            continue;
+        simulation->advance(atmosphere, static_cast<int32_t>(i), 0.1f, sampleRate);
+    }
 }
 
 void Controller::convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId)
@@ -251,6 +268,7 @@ void Controller::process(const float* const* inputs, float* const* outputs, uint
             continue;
 
         runTimers(frames, ownerId);
+        advanceSimulations(ownerId);
         for (uint64_t c = 0; c < outputChannels; ++c)
             std::memset(outputs[c], 0, sizeof(float) * frames);
         convolve(inputs[0], outputs, frames, ownerId);

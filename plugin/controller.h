@@ -47,8 +47,9 @@ public:
     // The pending scene update, when `dirty` is set. [audio; exclusive]
     void update();
 
-    // One audio block of one owner: pending update, timers and set-ups, clearing the eight
-    // outputs, convolving every microphone x owned source pair into its output.
+    // One audio block of one owner: pending update, timers and set-ups, the simulation steps
+    // due, clearing the eight outputs, convolving every microphone x owned source pair into
+    // its output.
     // `inputs` must not alias `outputs`. [audio; exclusive for the update, then shared]
     void process(const float* const* inputs, float* const* outputs, uint32_t frames,
                  uint32_t ownerId);
@@ -82,6 +83,7 @@ private:
     void resizeSourceTables();
     void runTimers(uint32_t frames, uint32_t ownerId);
     void setUpSource(size_t index);
+    void advanceSimulations(uint32_t ownerId);
     void convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId);
 };
 

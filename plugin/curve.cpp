@@ -2,6 +2,7 @@
 #include "curve.h"
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 void Curve::resample(const std::vector<Pos>& control)
@@ -30,4 +31,34 @@ void Curve::resample(const std::vector<Pos>& control)
         const float t = (x - a.x) / (b.x - a.x);
         points[k] = Pos(x, std::fma(t, b.y - a.y, a.y));
     }
+}
+
+float Curve::valueAt(float x) const
+{
+    const size_t n = points.size();
+    if (n == 0 || std::isnan(x))
+        return std::nanf("");
+    if (points[0].x >= x)
+        return points[0].y;
+    if (points[n - 1].x <= x)
+        return points[n - 1].y;
+
+    // Bisection; when it ends without an exact knot, points[hi] < x < points[lo].
+    ptrdiff_t lo = 0;
+    ptrdiff_t hi = static_cast<ptrdiff_t>(n) - 1;
+    while (hi >= lo) {
+        const ptrdiff_t mid = lo + (hi - lo) / 2;
+        if (points[mid].x == x)
+            return points[mid].y;
+        if (points[mid].x < x)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    // Unsorted or NaN knots (a bad state document) can end the search off the ends.
+    if (hi < 0 || lo >= static_cast<ptrdiff_t>(n))
+        return std::nanf("");
+    const Pos a = points[hi];
+    const Pos b = points[lo];
+    return std::fma((x - a.x) / (b.x - a.x), b.y - a.y, a.y);
 }

@@ -15,4 +15,7 @@ struct Curve {
     // Throws std::invalid_argument (points untouched) for fewer than two control points.
     // [any thread; the caller guards the curve's owner]
     void resample(const std::vector<Pos>& control);
+
+    // Linear interpolation at x, held at both ends; NaN for an empty curve. [any thread]
+    float valueAt(float x) const;
 };

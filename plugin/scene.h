@@ -34,6 +34,10 @@ struct WallModel {
 
     WallModel();  // the blank record a state reader fills in
     WallModel(WallPoint start, WallPoint end);  // default curves
+
+    // Direction, normal and the per-bin tables of the curves; clears `dirty`.
+    // [audio; the scene update, exclusive]
+    void prepare(int32_t bins, float sampleRate);
 };
 
 struct SourceModel {

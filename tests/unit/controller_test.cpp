@@ -156,6 +156,7 @@ TEST(ControllerBlock, ClearsTheFirstFramesOfAllEightOutputsEveryBlock)
     c.registerOwner(9);
     for (uint32_t frames : {1u, 64u, 255u, 512u}) {
         Block block(600);
+        block.input.assign(600, 0.0f);  // silence in: whatever the responses, silence out
         block.run(c, frames, 9);
         for (size_t ch = 0; ch < 8; ++ch) {
             for (uint32_t i = 0; i < frames; ++i)

@@ -1,0 +1,43 @@
+// Wall preparation: the geometry and the per-bin reflectivity and diffusivity tables that the
+// particle tracer multiplies with.
+#include "scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Pos unit(Pos v)
+{
+    const float length = std::sqrt(dot(v, v));
+    return Pos(v.x / length, v.y / length);
+}
+
+// min(value, limit) that keeps a NaN value NaN, so a wall with an empty curve stays silent.
+float capped(float value, float limit)
+{
+    return limit < value ? limit : value;
+}
+
+}  // namespace
+
+void WallModel::prepare(int32_t bins, float sampleRate)
+{
+    dirty = 0;
+    direction = unit(Pos(end.pos.x - start.pos.x, end.pos.y - start.pos.y));
+    normal = unit(Pos(-direction.y, direction.x));
+
+    const size_t count = bins > 0 ? static_cast<size_t>(bins) : 0;
+    reflectivityBins.resize(count);
+    diffusivityBins.resize(count);
+    if (bins < 1)
+        return;
+
+    const float fStep = sampleRate / static_cast<float>(2 * bins);
+    for (size_t b = 0; b < count; ++b) {
+        const float f = fStep * static_cast<float>(b);
+        reflectivityBins[b] = capped(reflectivity.valueAt(f), 0.99f);
+        const double d = capped(diffusivity.valueAt(f), 0.99f);
+        diffusivityBins[b] = static_cast<float>(std::tan(d * (M_PI / 2)));
+    }
+}
