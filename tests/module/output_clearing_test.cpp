@@ -1,9 +1,10 @@
 // The outputs the plug-in hands back: one mono input, eight outputs, and every block clears
-// all eight (exact zeros until the convolution writes into them), in place or not.
+// all eight (exact zeros for a silent input, whatever the responses), in place or not.
 #include "module_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -35,9 +36,13 @@ TEST_P(OutputClearing, EveryBlockLeavesExactZerosOnAllEightOutputs)
 
     auto instance = newInstance();
     BlockBuffers buffers(frames, kGuard);
+    std::fill(buffers.input.begin(), buffers.input.end(), 0.0f);
     for (int block = 0; block < 3; ++block) {
         SCOPED_TRACE("block " + std::to_string(block));
-        buffers.fillOutputs(kGarbage);  // in place this is also the block's input
+        buffers.fillOutputs(kGarbage);
+        // In place the first output is also the block's input: silence in, silence out.
+        if (inPlace)
+            std::fill(buffers.outputs[0].begin(), buffers.outputs[0].begin() + frames, 0.0f);
         instance->process(buffers.inputPointers(inPlace).data(), buffers.outputPointers().data(),
                           GetParam().frames);
         for (size_t c = 0; c < kOutputChannels; ++c) {
