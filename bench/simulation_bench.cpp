@@ -1,0 +1,2 @@
+// Placeholder: simulation benchmark.
+int main() { return 0; }

@@ -1,0 +1,1 @@
+// Placeholder: the simulated room through the built plug-in.

@@ -1,0 +1,1 @@
+// Placeholder: tests of this part are being written.
