@@ -36,17 +36,21 @@ inline double atanInline(double x)
     constexpr double quarterPi = 0.78539816339744830962;
     constexpr double halfPi = 1.57079632679489661923;
     constexpr double tanEighthPi = 0.41421356237309504880;
+    constexpr double tanThreeEighthsPi = 2.41421356237309504880;
+    // atan |x| = offset + atan t with |t| <= tan(pi/8), t = num / den: one division, and
+    // every choice a select, so loops of it vectorise.
+    //   |x| <= tan(pi/8):          t = |x|,               offset 0
+    //   |x| <= 1:                  t = (|x|-1) / (|x|+1), offset pi/4
+    //   |x| <= tan(3pi/8):         t = (|x|-1) / (|x|+1), offset pi/4 (as pi/2 - atan(1/|x|))
+    //   beyond:                    t = -1 / |x|,          offset pi/2
     const double ax = std::fabs(x);
-    // Both sides of each choice are computed, so the choices become vector selects.
-    const double inverse = 1 / ax;
-    const bool inverted = ax > 1;
-    const double y = inverted ? inverse : ax;  // [0, 1]; NaN stays NaN
-    const double shift = (y - 1) / (y + 1);
-    const bool shifted = y > tanEighthPi;
-    const double t = shifted ? shift : y;  // |t| <= tan(pi/8)
-    double r = (shifted ? quarterPi : 0) + atanSeries(t);
-    r = inverted ? halfPi - r : r;
-    return std::copysign(r, x);
+    const bool small = ax <= tanEighthPi;
+    const bool large = ax > tanThreeEighthsPi;
+    const double num = small ? ax : (large ? -1.0 : ax - 1);
+    const double den = small ? 1.0 : (large ? ax : ax + 1);
+    const double offset = small ? 0.0 : (large ? halfPi : quarterPi);
+    const double r = offset + atanSeries(num / den);
+    return std::copysign(r, x);  // NaN stays NaN
 }
 
 }  // namespace
@@ -68,4 +72,69 @@ void widenDiffusion(float* __restrict diffusion, const float* __restrict sum, fl
         const float low = widened < 0 ? 0.0f : widened;
         diffusion[b] = low > 1 ? 1.0f : low;
     }
+}
+
+namespace {
+
+// One pass over the bins. With `covered`, the air and pattern tables (when present) cover
+// every bin and the loop has no branches; otherwise missing bins count as 1.
+template <bool hasAir, bool hasPattern, bool covered>
+inline int shapeBins(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
+                     float* __restrict burstIm)
+{
+    const float lastRow = static_cast<float>(s.lobeRows - 1);
+    const float* __restrict diffusion = s.diffusion;
+    const float* __restrict lobeLo = s.lobeLo;
+    const float* __restrict lobeHi = s.lobeHi;
+    const float* __restrict gains = s.gains;
+    int nonZero = 0;
+    for (size_t b = 0; b < s.count; ++b) {
+        // The lobe table's column: truncated, negative and NaN to 0, capped at the last.
+        float column = (diffusion[b] - s.lobeYMin) * s.lobeYScale;
+        column = column > 0 ? column : 0.0f;
+        column = column < lastRow ? column : lastRow;
+        const int j = static_cast<int>(column);
+        float factor = s.spreading;
+        factor *= lobeHi[j] - lobeLo[j];
+        if (hasAir && (covered || b < s.airBins))
+            factor *= (1 - s.airMix) * s.air0[b] + s.airMix * s.air1[b];
+        if (hasPattern && (covered || b < s.patternBins))
+            factor *= s.pattern[b];
+        scratch[b] = factor;
+        const float g = gains[b] * factor;
+        burstRe[b] = g * s.sourceRe[b];
+        burstIm[b] = g * s.sourceIm[b];
+        nonZero |= g != 0;
+    }
+    return nonZero;
+}
+
+}  // namespace
+
+VELMOR_AVX2_CLONES
+float shapeBurst(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
+                 float* __restrict burstIm, bool& audible)
+{
+    const bool hasAir = s.airBins > 0;
+    const bool hasPattern = s.patternBins > 0;
+    const bool covered = (!hasAir || s.airBins >= s.count) && (!hasPattern || s.patternBins >= s.count);
+    int nonZero;
+    if (!covered)
+        nonZero = shapeBins<true, true, false>(s, scratch, burstRe, burstIm);
+    else if (hasAir && hasPattern)
+        nonZero = shapeBins<true, true, true>(s, scratch, burstRe, burstIm);
+    else if (hasAir)
+        nonZero = shapeBins<true, false, true>(s, scratch, burstRe, burstIm);
+    else if (hasPattern)
+        nonZero = shapeBins<false, true, true>(s, scratch, burstRe, burstIm);
+    else
+        nonZero = shapeBins<false, false, true>(s, scratch, burstRe, burstIm);
+    audible = nonZero != 0;
+
+    // In bin order, as a plain sum: only its finiteness is used, and a reordered sum could
+    // overflow where this one does not.
+    float sum = 0;
+    for (size_t b = 0; b < s.count; ++b)
+        sum += s.gains[b] * scratch[b];
+    return sum;
 }

@@ -10,3 +10,28 @@ double atanDouble(double x);
 // diffusion[b] = min(max((2/pi) atan(sum[b] pi/2) (1 - spread) + spread, 0), 1) in single
 // precision, atan rounded from double; a NaN stays NaN.
 void widenDiffusion(float* diffusion, const float* sum, float spread, size_t n);
+
+// What shapes one (particle, microphone) burst, bin by bin. Factor tables may be shorter
+// than `count`: their missing bins count as 1.
+struct BurstShape {
+    size_t count;            // bins to shape
+    float spreading;         // the pair's spreading weight
+    const float* diffusion;  // per bin: the lobe table's y coordinate
+    const float* lobeLo;     // lobe table integral rows at the interval's two ends
+    const float* lobeHi;
+    float lobeYMin, lobeYScale;
+    size_t lobeRows;         // samples along y
+    const float* air0;       // air gains of the two distance rows, mixed by airMix
+    const float* air1;
+    float airMix;
+    size_t airBins;          // 0: no air table
+    const float* pattern;    // the microphone pattern's gain row
+    size_t patternBins;      // 0: no pattern
+    const float* gains;      // the particle's gains
+    const float* sourceRe;   // the step's source frame
+    const float* sourceIm;
+};
+
+// scratch[b] = spreading x lobe x air x pattern (in that order); g = gains[b] x scratch[b];
+// burst = g x source. Returns the sum of g; `audible` tells whether any g is non-zero.
+float shapeBurst(const BurstShape& shape, float* scratch, float* burstRe, float* burstIm, bool& audible);

@@ -299,8 +299,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             if (!particle.alive || !particle.previous->alive || !particle.next->alive)
                 continue;
             const ParticleState& s = particle.start;
-            const size_t count = std::min(binCount, particle.gains.size());
-            std::fill(binScratch.begin(), binScratch.end(), 1.0f);
+            const size_t count = std::min({binCount, particle.gains.size(), particle.diffusion.size()});
 
             const float dist = length(minus(mic.pos, s.position));
             const float arrival = s.time + dist / c;
@@ -329,59 +328,54 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             const float travelled = arrival * c;
             const float spreadLength = std::max(travelled, minSpreadingDistance);
             const float spreadDist = std::max(dist, minSpreadingDistance);
-            const float spreading = q / (spreadLength * spreadLength) +
-                                    (1 - q) * k / (s.width + particle.widthGrowth * spreadDist / c);
-            for (size_t b = 0; b < count; ++b)
-                binScratch[b] *= spreading;
+            BurstShape shape{};
+            shape.count = count;
+            shape.spreading = q / (spreadLength * spreadLength) +
+                              (1 - q) * k / (s.width + particle.widthGrowth * spreadDist / c);
 
+            // The lobe's integral over the angles the microphone covers, seen from the
+            // segment's start.
             const Pos u = unit(minus(mic.pos, s.position));
             const float a = invPi * std::atan2(cross(u, s.direction), dot(u, s.direction));
             const float h = twoOverPi * std::atan(s.width / dist) + k;
             const float lo = std::max(a - h, -1.0f);
             const float hi = std::min(a + h, 1.0f);
-            const std::vector<float>& rowLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))];
-            const std::vector<float>& rowHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))];
-            const size_t diffusionCount = std::min(count, particle.diffusion.size());
-            for (size_t b = 0; b < diffusionCount; ++b) {
-                const uint64_t j = lobeTable.yIndex(particle.diffusion[b]);
-                binScratch[b] *= rowHi[j] - rowLo[j];
-            }
+            shape.diffusion = particle.diffusion.data();
+            shape.lobeLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))].data();
+            shape.lobeHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))].data();
+            shape.lobeYMin = lobeTable.ymin;
+            shape.lobeYScale = lobeTable.yScale;
+            shape.lobeRows = lobeTable.ny;
 
             if (airRows > 0) {
                 const float steps = travelled * atmosphere.stepsPerMetre;
                 const size_t last = airRows - 1;
                 const size_t i0 = steps > 0 ? static_cast<size_t>(std::min(steps, static_cast<float>(last))) : 0;
                 const size_t i1 = std::min(last, i0 + 1);
-                const float f = std::min(steps - static_cast<float>(i0), 1.0f);
                 const std::vector<float>& g0 = atmosphere.airGains[i0];
                 const std::vector<float>& g1 = atmosphere.airGains[i1];
-                const size_t airCount = std::min({count, g0.size(), g1.size()});
-                for (size_t b = 0; b < airCount; ++b)
-                    binScratch[b] *= (1 - f) * g0[b] + f * g1[b];
+                shape.air0 = g0.data();
+                shape.air1 = g1.data();
+                shape.airMix = std::min(steps - static_cast<float>(i0), 1.0f);
+                shape.airBins = std::min({count, g0.size(), g1.size()});
             }
 
-            size_t patternBins = 0;
-            if (const std::vector<float>* row =
-                    patternRow(mic.pattern, turnFrom(mic.orientation, unit(minus(s.position, mic.pos))), patternBins, count))
-                for (size_t b = 0; b < patternBins; ++b)
-                    binScratch[b] *= (*row)[b];
+            if (const std::vector<float>* row = patternRow(
+                    mic.pattern, turnFrom(mic.orientation, unit(minus(s.position, mic.pos))), shape.patternBins, count))
+                shape.pattern = row->data();
 
-            float sum = 0;
-            bool silent = true;
-            for (size_t b = 0; b < count; ++b) {
-                const float g = particle.gains[b] * binScratch[b];
-                workFrame.real[b] = g * sourceFrame->real[b];
-                workFrame.imag[b] = g * sourceFrame->imag[b];
-                sum += g;
-                silent = silent && g == 0;
-            }
+            shape.gains = particle.gains.data();
+            shape.sourceRe = sourceFrame->real.data();
+            shape.sourceIm = sourceFrame->imag.data();
+            bool audible = false;
+            const float sum = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
             // A NaN or infinite sum would poison the response until the next restart.
             if (!std::isfinite(sum) || !std::isfinite(arrival))
                 continue;
 
             // Signed: a burst under one sample from the source has no room before the IR.
             const float position = arrival * workFrame.sampleRate;
-            if (!silent && position >= 0 && position < static_cast<float>(irLength)) {
+            if (audible && position >= 0 && position < static_cast<float>(irLength)) {
                 const int64_t start = static_cast<int64_t>(position) - 1;
                 if (start >= 0 && start + static_cast<int64_t>(workFrame.fftSize) <= irLength - 100)
                     workFrame.fft->ifftAdd(channel->ir.data() + start, workFrame.real.data(), workFrame.imag.data());
