@@ -2,6 +2,8 @@
 #include "simulation_kernels.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
     !defined(__SANITIZE_THREAD__)
@@ -78,9 +80,24 @@ namespace {
 
 // One pass over the bins. With `covered`, the air and pattern tables (when present) cover
 // every bin and the loop has no branches; otherwise missing bins count as 1.
+// |g| above this (or NaN or infinite): the ordered sum of 128 such terms might overflow.
+constexpr uint32_t hugeBits = 0x7b800000;  // 2^120
+
+inline uint32_t magnitudeBits(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits & 0x7fffffffu;
+}
+
+struct ShapeFlags {
+    int nonZero;
+    int huge;  // some |g| is NaN, infinite or above 2^120
+};
+
 template <bool hasAir, bool hasPattern, bool covered>
-inline int shapeBins(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
-                     float* __restrict burstIm)
+inline ShapeFlags shapeBins(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
+                            float* __restrict burstIm)
 {
     const float lastRow = static_cast<float>(s.lobeRows - 1);
     const float* __restrict diffusion = s.diffusion;
@@ -88,6 +105,7 @@ inline int shapeBins(const BurstShape& s, float* __restrict scratch, float* __re
     const float* __restrict lobeHi = s.lobeHi;
     const float* __restrict gains = s.gains;
     int nonZero = 0;
+    int huge = 0;
     for (size_t b = 0; b < s.count; ++b) {
         // The lobe table's column: truncated, negative and NaN to 0, capped at the last.
         float column = (diffusion[b] - s.lobeYMin) * s.lobeYScale;
@@ -105,36 +123,38 @@ inline int shapeBins(const BurstShape& s, float* __restrict scratch, float* __re
         burstRe[b] = g * s.sourceRe[b];
         burstIm[b] = g * s.sourceIm[b];
         nonZero |= g != 0;
+        huge |= magnitudeBits(g) > hugeBits;
     }
-    return nonZero;
+    return {nonZero, huge};
 }
 
 }  // namespace
 
 VELMOR_AVX2_CLONES
-float shapeBurst(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
-                 float* __restrict burstIm, bool& audible)
+bool shapeBurst(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
+                float* __restrict burstIm, bool& audible)
 {
     const bool hasAir = s.airBins > 0;
     const bool hasPattern = s.patternBins > 0;
     const bool covered = (!hasAir || s.airBins >= s.count) && (!hasPattern || s.patternBins >= s.count);
-    int nonZero;
+    ShapeFlags flags;
     if (!covered)
-        nonZero = shapeBins<true, true, false>(s, scratch, burstRe, burstIm);
+        flags = shapeBins<true, true, false>(s, scratch, burstRe, burstIm);
     else if (hasAir && hasPattern)
-        nonZero = shapeBins<true, true, true>(s, scratch, burstRe, burstIm);
+        flags = shapeBins<true, true, true>(s, scratch, burstRe, burstIm);
     else if (hasAir)
-        nonZero = shapeBins<true, false, true>(s, scratch, burstRe, burstIm);
+        flags = shapeBins<true, false, true>(s, scratch, burstRe, burstIm);
     else if (hasPattern)
-        nonZero = shapeBins<false, true, true>(s, scratch, burstRe, burstIm);
+        flags = shapeBins<false, true, true>(s, scratch, burstRe, burstIm);
     else
-        nonZero = shapeBins<false, false, true>(s, scratch, burstRe, burstIm);
-    audible = nonZero != 0;
+        flags = shapeBins<false, false, true>(s, scratch, burstRe, burstIm);
+    audible = flags.nonZero != 0;
+    if (!flags.huge && s.count <= 128)
+        return true;  // finite terms below 2^120: no partial sum of 128 can overflow
 
-    // In bin order, as a plain sum: only its finiteness is used, and a reordered sum could
-    // overflow where this one does not.
+    // The sum in bin order, as the burst's test is defined on it.
     float sum = 0;
     for (size_t b = 0; b < s.count; ++b)
         sum += s.gains[b] * scratch[b];
-    return sum;
+    return std::isfinite(sum);
 }

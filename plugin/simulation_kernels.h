@@ -33,5 +33,6 @@ struct BurstShape {
 };
 
 // scratch[b] = spreading x lobe x air x pattern (in that order); g = gains[b] x scratch[b];
-// burst = g x source. Returns the sum of g; `audible` tells whether any g is non-zero.
-float shapeBurst(const BurstShape& shape, float* scratch, float* burstRe, float* burstIm, bool& audible);
+// burst = g x source. Returns whether the sum of g (in bin order) is finite; `audible`
+// tells whether any g is non-zero.
+bool shapeBurst(const BurstShape& shape, float* scratch, float* burstRe, float* burstIm, bool& audible);

@@ -368,9 +368,9 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             shape.sourceRe = sourceFrame->real.data();
             shape.sourceIm = sourceFrame->imag.data();
             bool audible = false;
-            const float sum = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
+            const bool finite = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
             // A NaN or infinite sum would poison the response until the next restart.
-            if (!std::isfinite(sum) || !std::isfinite(arrival))
+            if (!finite || !std::isfinite(arrival))
                 continue;
 
             // Signed: a burst under one sample from the source has no room before the IR.
