@@ -1,2 +1,396 @@
-// Placeholder: simulation benchmark.
-int main() { return 0; }
+// Particle-tracer benchmark: steps and audio blocks after each restart of a source, in the
+// default scene and in a 2 x 2 m room, and the steady audio block once the responses are done.
+#include "controller.h"
+#include "convolution_channel.h"
+#include "random.h"
+#include "source_simulation.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFrames = 512;
+constexpr float kRate = 48000;
+constexpr double kBlockSeconds = kFrames / static_cast<double>(kRate);
+constexpr double kGoalStepMs = 1.0;
+constexpr double kGoalSteadyPercent = 1.0;
+// Far more blocks than any restart needs (7.5 s of response is about 700 blocks).
+constexpr int kBlockLimit = 20000;
+// Blocks of the first restart, which also lays out the convolvers; its worst block is the first.
+constexpr int kFirstRestartBlocks = 20;
+
+struct Options {
+    bool quick = false;
+    int cpu = -1;
+    int restarts = 5;
+    int steadyBlocks = 2000;
+    int singleSteps = 1000;  // steps timed one per call, per restart
+};
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+double wallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+double maximum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// A fixed generator, so every run feeds the same input.
+struct Noise {
+    uint64_t s;
+    float next()  // uniform in [-0.1, 0.1)
+    {
+        s += 0x9E3779B97F4A7C15ull;
+        uint64_t z = s;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<float>(static_cast<double>(z >> 40) / 8388608.0 - 1.0) * 0.1f;
+    }
+};
+
+// One plug-in instance's view of a Controller: its owner id and one block's buffers.
+class Instance {
+public:
+    Instance() : controller(std::make_unique<Controller>()), outputs(8, std::vector<float>(kFrames))
+    {
+        owner = controller->registerOwner(1);
+        Noise noise{12345};
+        input.resize(kFrames);
+        for (float& v : input)
+            v = noise.next();
+        for (auto& out : outputs)
+            outputPointers.push_back(out.data());
+    }
+
+    Controller& scene() { return *controller; }
+
+    // One audio block: CPU and wall seconds it took.
+    void block(double& cpu, double& wall)
+    {
+        const float* inputs[1] = {input.data()};
+        const double w0 = wallSeconds();
+        const double c0 = threadCpuSeconds();
+        controller->process(inputs, outputPointers.data(), kFrames, owner);
+        cpu = threadCpuSeconds() - c0;
+        wall = wallSeconds() - w0;
+    }
+
+    SourceSimulation* simulation() const
+    {
+        return controller->simulations.empty() ? nullptr : controller->simulations[0];
+    }
+
+    // The simulation is done and the convolver has every written range of every response.
+    bool complete() const
+    {
+        const SourceSimulation* s = simulation();
+        if (s == nullptr || s->active)
+            return false;
+        for (const MicModel& mic : controller->room.mics) {
+            const ConvolutionChannel* ch = mic.channels.empty() ? nullptr : mic.channels[0];
+            if (ch != nullptr && ch->writtenTime - ch->refreshedTime > static_cast<float>(kBlockSeconds))
+                return false;
+        }
+        return true;
+    }
+
+    // What an edit does to restart the source: dirty, and set up in the next block.
+    void restart()
+    {
+        ExclusiveHold hold(controller->room.queue);
+        controller->room.markSourcesForSetup();
+    }
+
+private:
+    std::unique_ptr<Controller> controller;
+    uint32_t owner = 0;
+    std::vector<float> input;
+    std::vector<std::vector<float>> outputs;
+    std::vector<float*> outputPointers;
+};
+
+// The default walls replaced by a 2 x 2 m square around the source, the microphones moved
+// inside it, as the editor would do it. [before the first block]
+void makeSmallRoom(Controller& c)
+{
+    ExclusiveHold hold(c.room.queue);
+    for (WallModel& wall : c.room.walls)
+        wall.deleteMark = 1;
+    c.room.removeMarked(c.simulations);
+    c.markEdit(SceneChange::recordsDeleted);
+    const Pos corners[4] = {Pos(-1, -1), Pos(1, -1), Pos(1, 1), Pos(-1, 1)};
+    for (int i = 0; i < 4; ++i)
+        c.room.addWall({corners[i], 0}, {corners[(i + 1) % 4], 0});
+    c.markEdit(SceneChange::wallAdded);
+    c.room.mics[0].pos = Pos(-0.5f, -0.5f);
+    c.room.mics[1].pos = Pos(0.5f, -0.5f);
+    c.markEdit(SceneChange::micsMoved);
+}
+
+// Audio blocks from one restart until the responses are complete.
+struct RestartRun {
+    double steps = 0;            // simulation steps when the simulation went inactive
+    double blocksToInactive = 0;
+    double blocksToComplete = 0;
+    double blocksWithSteps = 0;
+    double mostStepsInBlock = 0;
+    double worstBlockWallMs = 0;
+    double worstBlockCpuMs = 0;
+    double meanActiveBlockCpuMs = 0;  // over the blocks to inactive
+    double meanBlockCpuMs = 0;   // over the blocks to completion
+    double cpuMs = 0;            // all those blocks together
+};
+
+// Runs blocks until the responses are complete, or for `blockLimit` blocks.
+RestartRun runRestart(Instance& instance, int blockLimit = kBlockLimit)
+{
+    RestartRun run;
+    instance.restart();
+    int32_t stepsBefore = 0;  // the set-up in the first block starts the count from 0
+    bool inactive = false;
+    int blocks = 0;
+    for (int b = 0; b < blockLimit; ++b) {
+        double cpu = 0, wall = 0;
+        instance.block(cpu, wall);
+        const SourceSimulation* s = instance.simulation();
+        const int32_t stepsNow = s != nullptr ? s->stepCount : 0;
+        const int32_t steps = stepsNow - stepsBefore;
+        stepsBefore = stepsNow;
+        blocks = b + 1;
+        run.cpuMs += 1e3 * cpu;
+        run.worstBlockCpuMs = std::max(run.worstBlockCpuMs, 1e3 * cpu);
+        run.worstBlockWallMs = std::max(run.worstBlockWallMs, 1e3 * wall);
+        if (steps > 0)
+            run.blocksWithSteps += 1;
+        run.mostStepsInBlock = std::max(run.mostStepsInBlock, static_cast<double>(steps));
+        if (!inactive && s != nullptr && !s->active) {
+            inactive = true;
+            run.steps = stepsNow;
+            run.blocksToInactive = b + 1;
+            run.meanActiveBlockCpuMs = run.cpuMs / run.blocksToInactive;
+        }
+        if (instance.complete()) {
+            run.blocksToComplete = b + 1;
+            break;
+        }
+    }
+    run.meanBlockCpuMs = blocks > 0 ? run.cpuMs / blocks : 0;
+    return run;
+}
+
+// The steps of one restart run back to back, outside the audio blocks.
+struct DirectRun {
+    double steps = 0;
+    double setupMs = 0;
+    double stepsMs = 0;  // all steps
+    std::vector<double> stepMs;  // each step on its own
+};
+
+// Runs one restart's set-up and every step it needs in one go, then again one step per call,
+// to see the dearest step. The convolver is not involved, so no step waits for a refresh.
+// Leaves the channels freshly written and unrefreshed.
+DirectRun runDirect(Instance& instance, int singleSteps)
+{
+    Controller& c = instance.scene();
+    SourceSimulation& s = *instance.simulation();
+    const SourceModel& source = c.room.sources[0];
+    const float irSeconds = c.room.mics[0].channels[0]->irSeconds;
+    SharedHold hold(c.room.queue);
+    DirectRun run;
+
+    double t0 = threadCpuSeconds();
+    s.setup(source, c.room, c.bins, 0, c.sampleRate);
+    double t1 = threadCpuSeconds();
+    // Refreshed times stay 0, so a look-ahead of the response length asks for every step
+    // up to the point where the simulation ends by itself.
+    s.advance(c.atmosphere, 0, irSeconds, c.sampleRate);
+    double t2 = threadCpuSeconds();
+    run.steps = s.stepCount;
+    run.setupMs = 1e3 * (t1 - t0);
+    run.stepsMs = 1e3 * (t2 - t1);
+
+    // One step per call: the step limit lets exactly one more step run; a look-ahead past
+    // the response length keeps the written times, which the limit fills in, from stopping it.
+    const int32_t limit = s.maxSteps;
+    s.setup(source, c.room, c.bins, 0, c.sampleRate);
+    const int32_t count = std::min(static_cast<int32_t>(run.steps), static_cast<int32_t>(singleSteps));
+    for (int32_t k = 1; k <= count; ++k) {
+        s.maxSteps = k;
+        t0 = threadCpuSeconds();
+        s.advance(c.atmosphere, 0, irSeconds + 1.0f, c.sampleRate);
+        run.stepMs.push_back(1e3 * (threadCpuSeconds() - t0));
+    }
+    s.maxSteps = limit;
+    return run;
+}
+
+void printRow(const char* label, const std::vector<double>& values, const char* format, const char* goal = "")
+{
+    std::printf("  %-40s", label);
+    std::printf(format, minimum(values));
+    std::printf(format, median(values));
+    std::printf("  %s\n", goal);
+}
+
+template <typename Run>
+std::vector<double> column(const std::vector<Run>& runs, double Run::*field)
+{
+    std::vector<double> v;
+    for (const Run& r : runs)
+        v.push_back(r.*field);
+    return v;
+}
+
+void benchScene(const char* title, bool smallRoom, const Options& o)
+{
+    seedRandom(1);
+    Instance instance;
+    if (smallRoom)
+        makeSmallRoom(instance.scene());
+    Controller& c = instance.scene();
+
+    // The first restart also lays out the convolvers and sizes every table: not counted.
+    // The next restart begins before it is done, as an edit may come at any time.
+    const RestartRun first = runRestart(instance, kFirstRestartBlocks);
+
+    std::vector<RestartRun> runs;
+    for (int r = 0; r < o.restarts; ++r)
+        runs.push_back(runRestart(instance));
+
+    std::vector<double> steadyCpuMs;
+    double steadyWorstWallMs = 0;
+    for (int b = 0; b < o.steadyBlocks; ++b) {
+        double cpu = 0, wall = 0;
+        instance.block(cpu, wall);
+        steadyCpuMs.push_back(1e3 * cpu);
+        steadyWorstWallMs = std::max(steadyWorstWallMs, 1e3 * wall);
+    }
+    double steadySum = 0;
+    for (double v : steadyCpuMs)
+        steadySum += v;
+    const double steadyMeanMs = steadyCpuMs.empty() ? 0 : steadySum / static_cast<double>(steadyCpuMs.size());
+
+    std::vector<DirectRun> direct;
+    std::vector<double> perStepMs, allStepMs;
+    for (int r = 0; r < o.restarts; ++r) {
+        direct.push_back(runDirect(instance, o.singleSteps));
+        const DirectRun& d = direct.back();
+        perStepMs.push_back(d.steps > 0 ? d.stepsMs / d.steps : 0);
+        allStepMs.insert(allStepMs.end(), d.stepMs.begin(), d.stepMs.end());
+    }
+    std::vector<double> restartCpuMs;
+    for (const DirectRun& d : direct)
+        restartCpuMs.push_back(d.setupMs + d.stepsMs);
+
+    const double blockMs = 1e3 * kBlockSeconds;
+    std::printf("\n%s: %zu walls, %zu microphones, 1 source; %d counted restart%s\n", title,
+                c.room.walls.size(), c.room.mics.size(), o.restarts, o.restarts == 1 ? "" : "s");
+    std::printf("  %-40s%12s%12s\n", "", "min", "median");
+    std::printf(" steps, run back to back outside the audio blocks:\n");
+    const std::string limit = "(limit " + std::to_string(c.simulations[0]->maxSteps) + ")";
+    char stepGoal[64];
+    std::snprintf(stepGoal, sizeof stepGoal, "goal: at most %.0f ms per step", kGoalStepMs);
+    printRow("simulation steps until inactive", column(direct, &DirectRun::steps), "%12.0f", limit.c_str());
+    printRow("CPU per step, ms (mean of the restart)", perStepMs, "%12.4f", stepGoal);
+    printRow("CPU of the set-up, ms", column(direct, &DirectRun::setupMs), "%12.4f");
+    printRow("CPU per restart (set-up and all steps), ms", restartCpuMs, "%12.2f");
+    std::printf("  %-40s%12.4f%12.4f  (over %zu single steps: max %.4f)\n", "CPU of one step alone, ms",
+                minimum(allStepMs), median(allStepMs), allStepMs.size(), maximum(allStepMs));
+    std::printf(" audio blocks (Controller::process, %u frames at %.0f Hz = %.3f ms) after a restart:\n",
+                kFrames, static_cast<double>(kRate), blockMs);
+    printRow("simulation steps until inactive", column(runs, &RestartRun::steps), "%12.0f");
+    printRow("blocks until inactive", column(runs, &RestartRun::blocksToInactive), "%12.0f");
+    printRow("blocks until complete (all refreshed)", column(runs, &RestartRun::blocksToComplete), "%12.0f");
+    printRow("blocks that ran steps", column(runs, &RestartRun::blocksWithSteps), "%12.0f");
+    printRow("most steps in one block", column(runs, &RestartRun::mostStepsInBlock), "%12.0f");
+    printRow("worst block, wall ms", column(runs, &RestartRun::worstBlockWallMs), "%12.3f");
+    printRow("worst block, CPU ms", column(runs, &RestartRun::worstBlockCpuMs), "%12.3f");
+    printRow("mean block to inactive, CPU ms", column(runs, &RestartRun::meanActiveBlockCpuMs), "%12.4f");
+    printRow("mean block to completion, CPU ms", column(runs, &RestartRun::meanBlockCpuMs), "%12.4f");
+    printRow("all blocks to completion, CPU ms", column(runs, &RestartRun::cpuMs), "%12.2f");
+    std::printf("  %-40s%12.3f  (its first %d blocks: scene update, tables, convolver layout)\n",
+                "first restart: worst block, wall ms", first.worstBlockWallMs, kFirstRestartBlocks);
+    std::printf(" steady state, responses complete, %d blocks:\n", o.steadyBlocks);
+    std::printf("  %-40s%12.4f%12.4f  mean %.4f, worst wall %.3f\n", "block, CPU ms", minimum(steadyCpuMs),
+                median(steadyCpuMs), steadyMeanMs, steadyWorstWallMs);
+    std::printf("  %-40s%12.3f%12.3f  mean %.3f; goal: well under %.0f %% of a core\n", "share of one core, %",
+                100.0 * minimum(steadyCpuMs) / blockMs, 100.0 * median(steadyCpuMs) / blockMs,
+                100.0 * steadyMeanMs / blockMs, kGoalSteadyPercent);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            o.quick = true;
+            o.restarts = 1;
+            o.steadyBlocks = 200;
+            o.singleSteps = 100;
+        } else if (arg == "--cpu" && i + 1 < argc) {
+            o.cpu = std::atoi(argv[++i]);
+        } else if (arg == "--restarts" && i + 1 < argc) {
+            o.restarts = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: velmor_simulation_bench [--quick] [--cpu N] [--restarts N]\n");
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    if (o.cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(o.cpu, &set);
+        if (sched_setaffinity(0, sizeof(set), &set) != 0)
+            std::perror("sched_setaffinity");
+    }
+    std::printf("Particle tracer: one source, two microphones, 360 particles, 128 bins; thread CPU time%s\n",
+                o.quick ? " (quick run)" : "");
+    benchScene("default room", false, o);
+    benchScene("2 x 2 m room (microphones at (-0.5, -0.5) and (0.5, -0.5))", true, o);
+    return 0;
+}
