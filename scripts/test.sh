@@ -25,5 +25,6 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$root/build-tsan" -j "$jobs"
 ctest --test-dir "$root/build-tsan" -j "$jobs" --output-on-failure -L concurrency
 
-echo "== benchmark smoke run (figures only; the full run is build/bench/velmor_convolver_bench)"
+echo "== benchmark smoke runs (figures only; full runs: build/bench/velmor_convolver_bench, velmor_simulation_bench)"
 "$root/build/bench/velmor_convolver_bench" --quick | tail -n 25
+"$root/build/bench/velmor_simulation_bench" --quick | tail -n 30
