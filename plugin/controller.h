@@ -57,9 +57,11 @@ public:
     // Scene-wide marks of an edit. [main; the caller holds the queue exclusive]
     void markEdit(SceneChange change);
 
-    // The scene document. [main; saveState shared, loadState exclusive]
+    // The scene document. loadState applies a document whose stamp differs from the
+    // scene's; it returns false, changing nothing, when the document holds a value of a
+    // type the reader cannot take. [main; saveState shared, loadState exclusive]
     void saveState(nlohmann::json& document);
-    void loadState(const nlohmann::json& document, int64_t stateId);
+    bool loadState(const nlohmann::json& document, int64_t stateId);
 
     uint8_t modified = 0;
     View view;

@@ -90,6 +90,40 @@ bool readStateId(const nlohmann::json& document, int64_t& stateId)
     return true;
 }
 
+bool readWhole(const nlohmann::json& value, int64_t low, int64_t high, int64_t& whole)
+{
+    bool isNegative = false;
+    int64_t negative = 0;
+    uint64_t positive = 0;
+    if (!toWhole(value, isNegative, negative, positive))
+        return false;
+    if (isNegative) {
+        if (negative < low)
+            return false;
+        whole = negative;
+        return true;
+    }
+    if (high < 0 || positive > static_cast<uint64_t>(high))
+        return false;
+    whole = static_cast<int64_t>(positive);
+    return true;
+}
+
+bool readFloat(const nlohmann::json& value, float& number)
+{
+    if (value.is_boolean()) {
+        number = value.get<bool>() ? 1.0f : 0.0f;
+        return true;
+    }
+    if (!value.is_number())
+        return false;
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        return false;
+    number = static_cast<float>(d);
+    return true;
+}
+
 std::string dumpStateText(const nlohmann::json& document)
 {
     return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

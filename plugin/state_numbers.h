@@ -16,5 +16,13 @@ bool readOwnerId(const nlohmann::json& state, uint32_t& ownerId);
 // that is not finite or does not fit 64 bits.
 bool readStateId(const nlohmann::json& document, int64_t& stateId);
 
+// A whole-number field of a scene document: numbers (floats truncated toward zero) and
+// booleans. False on any other type, a non-finite float or a value outside [low, high].
+bool readWhole(const nlohmann::json& value, int64_t low, int64_t high, int64_t& whole);
+
+// A float field: numbers (converted to f32) and booleans. False on any other type, or a
+// value that is not finite or does not fit an f32.
+bool readFloat(const nlohmann::json& value, float& number);
+
 // Compact text of a document; invalid UTF-8 in strings becomes U+FFFD instead of throwing.
 std::string dumpStateText(const nlohmann::json& document);

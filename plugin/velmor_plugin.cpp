@@ -23,10 +23,7 @@ Controller& processController()
 }  // namespace
 
 VelmorPlugin::VelmorPlugin()
-    : Plugin(1, 1, 2),  // one program, "Default": the framework asserts on every restore without it
-      // Matched only by a document this instance parsed; a construction-time stamp could
-      // collide with the scene's stamp in the same millisecond.
-      knownStateId(std::numeric_limits<int64_t>::min())
+    : Plugin(1, 1, 2)  // one program, "Default": the framework asserts on every restore without it
 {
     if (isDummyInstance())
         return;
@@ -101,28 +98,12 @@ void VelmorPlugin::setParameterValue(uint32_t index, float value)
         dummyParamValue = value;
 }
 
-String VelmorPlugin::controllerStateTextNow() const
-{
-    if (controller->stateId == knownStateId)
-        return controllerStateText;
-    try {
-        nlohmann::json document;
-        controller->saveState(document);
-        const std::string text = dumpStateText(document);
-        controllerStateJson = std::move(document);
-        controllerStateText = text.c_str();
-    } catch (const std::exception&) {
-        // Keep the last good text: an older scene beats losing the project's scene.
-    }
-    return controllerStateText.isEmpty() ? String("{}") : controllerStateText;
-}
-
 String VelmorPlugin::getState(const char* key) const
 {
     if (controller == nullptr)
         return String("{}");
     if (std::strcmp(key, "ControllerState") == 0)
-        return controllerStateTextNow();
+        return String(controllerStateText(*controller, controllerState).c_str());
     if (std::strcmp(key, "PluginState") == 0) {
         if (ownerId == 0)
             return String("null");
@@ -150,39 +131,16 @@ void VelmorPlugin::setPluginState(const char* value)
     stateReceived = true;
 }
 
-void VelmorPlugin::setControllerState(const char* value)
-{
-    nlohmann::json document;
-    int64_t id = 0;
-    try {
-        document = nlohmann::json::parse(value);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!document.is_object() || !readStateId(document, id))
-        return;
-
-    controllerStateJson = std::move(document);
-    controllerStateText = value;
-    knownStateId = id;
-    if (id == controller->stateId)
-        return;  // the scene already holds this document
-    try {
-        controller->loadState(controllerStateJson, knownStateId);
-    } catch (const std::exception&) {
-        return;
-    }
-    stateReceived = true;
-}
-
 void VelmorPlugin::setState(const char* key, const char* value)
 {
     if (controller == nullptr)
         return;
     if (std::strcmp(key, "PluginState") == 0)
         setPluginState(value);
-    else if (std::strcmp(key, "ControllerState") == 0)
-        setControllerState(value);
+    else if (std::strcmp(key, "ControllerState") == 0) {
+        if (receiveControllerState(*controller, controllerState, value))
+            stateReceived = true;
+    }
     else
         stateReceived = true;
 }

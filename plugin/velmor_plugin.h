@@ -4,6 +4,7 @@
 
 #include "DistrhoPlugin.hpp"
 #include "controller.h"
+#include "controller_state.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,14 +49,10 @@ protected:
 
 private:
     void setPluginState(const char* value);
-    void setControllerState(const char* value);
-    String controllerStateTextNow() const;
 
     Controller* controller = nullptr;  // the process-wide scene; null in a dummy instance
     float dummyParamValue = 0;
-    mutable nlohmann::json controllerStateJson;  // last document parsed or written
-    mutable String controllerStateText;          // cached "ControllerState" text
-    int64_t knownStateId;                        // stateId of the last document parsed
+    mutable ControllerStateCache controllerState;  // "ControllerState": text cached by stamp
     uint32_t ownerId = 0;
     bool pluginStateApplied = false;
     bool stateReceived = false;

@@ -1,0 +1,29 @@
+// The "ControllerState" text of one plug-in instance: the cached scene text by stamp, and
+// the restore that applies a host's text to the shared scene at most once per stamp.
+#pragma once
+
+#include "controller.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+struct ControllerStateCache {
+    nlohmann::json controllerStateJson;  // the last document parsed or written
+    std::string controllerStateText;     // the text handed back while the stamp holds
+    // Stamp of the last document parsed; no scene ever carries the initial value, so the
+    // first save always serialises.
+    int64_t knownStateId = std::numeric_limits<int64_t>::min();
+};
+
+// The text to save: the cached one while the scene's stamp is the one last restored, else
+// a fresh serialisation ("{}" if there never was a good one). Never throws. [main]
+std::string controllerStateText(Controller& controller, ControllerStateCache& cache);
+
+// A host's text: a text that does not parse, is not an object, or holds a value of a type
+// the scene reader cannot take changes nothing. Otherwise the cache takes it, and the scene
+// loads it unless it already carries its stamp. Returns whether the scene loaded it.
+// Never throws. [main]
+bool receiveControllerState(Controller& controller, ControllerStateCache& cache, const char* text);
