@@ -17,7 +17,6 @@ namespace {
 constexpr float invPi = 0.31830987f;
 constexpr float twoPi = 6.2831855f;
 constexpr float twoOverPi = 0.63661977f;
-constexpr float halfPi = 1.5707964f;
 
 // Spreading weights use distances no shorter than this: a microphone dragged onto the
 // source would otherwise be boosted without bound.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need, only those missing.
-# Usage: scripts/install-deps.sh [--tests]   (--tests adds the real-host and benchmark packages)
+# Usage: scripts/install-deps.sh [--tests]   (--tests adds the real-host, benchmark and fuzzing packages)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config dpf-source nlohmann-json3-dev libfftw3-dev
           libgl-dev libx11-dev libxext-dev libxcursor-dev libxrandr-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libzita-convolver-dev ardour python3)
+  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libzita-convolver-dev ardour python3
+            clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -25,6 +25,23 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$root/build-tsan" -j "$jobs"
 ctest --test-dir "$root/build-tsan" -j "$jobs" --output-on-failure -L concurrency
 
+echo "== fuzzing the scene state text (about a minute; libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVELMOR_BUILD_PLUGIN=OFF -DVELMOR_BUILD_TESTS=OFF -DVELMOR_BUILD_FUZZ=ON -DVELMOR_SANITIZE=address,undefined
+cmake --build "$root/build-fuzz" -j "$jobs" --target velmor_controller_state_fuzz
+# New inputs go to a scratch directory: the kept corpus stays small.
+fuzz_scratch=$(mktemp -d)
+trap 'rm -rf "$fuzz_scratch"' EXIT
+mkdir "$fuzz_scratch/corpus"
+if ! "$root/build-fuzz/tests/fuzz/velmor_controller_state_fuzz" -max_total_time=60 -max_len=16384 -timeout=10 \
+      -print_final_stats=1 -artifact_prefix="$fuzz_scratch/" -dict="$root/tests/fuzz/controller_state.dict" \
+      "$fuzz_scratch/corpus" "$root/tests/fuzz/corpus" > "$fuzz_scratch/log" 2>&1; then
+  tail -n 80 "$fuzz_scratch/log"
+  echo "fuzzing found a fault; the failing input is printed above" >&2
+  exit 1
+fi
+tail -n 12 "$fuzz_scratch/log"
+
 echo "== benchmark smoke runs (figures only; full runs: build/bench/velmor_convolver_bench, velmor_simulation_bench)"
 "$root/build/bench/velmor_convolver_bench" --quick | tail -n 25
 "$root/build/bench/velmor_simulation_bench" --quick | tail -n 30
