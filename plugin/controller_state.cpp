@@ -6,7 +6,7 @@
 
 std::string controllerStateText(Controller& controller, ControllerStateCache& cache)
 {
-    if (controller.stateId == cache.knownStateId)
+    if (cache.knowsStateId && controller.stateId == cache.knownStateId)
         return cache.controllerStateText;
     try {
         nlohmann::json document;
@@ -30,6 +30,7 @@ bool receiveControllerState(Controller& controller, ControllerStateCache& cache,
         cache.controllerStateJson = std::move(document);
         cache.controllerStateText = text;
         cache.knownStateId = id;
+        cache.knowsStateId = true;
         if (id == controller.stateId)
             return false;  // the scene already holds this document
         return controller.loadState(cache.controllerStateJson, id);

@@ -13,9 +13,10 @@
 struct ControllerStateCache {
     nlohmann::json controllerStateJson;  // the last document parsed or written
     std::string controllerStateText;     // the text handed back while the stamp holds
-    // Stamp of the last document parsed; no scene ever carries the initial value, so the
-    // first save always serialises.
+    // Stamp of the last document parsed, when `knowsStateId`: until a text is taken every
+    // save serialises (any stamp, even the lowest, can be restored into a scene).
     int64_t knownStateId = std::numeric_limits<int64_t>::min();
+    bool knowsStateId = false;
 };
 
 // The text to save: the cached one while the scene's stamp is the one last restored, else

@@ -103,7 +103,7 @@ bool readWhole(const nlohmann::json& value, int64_t low, int64_t high, int64_t& 
         whole = negative;
         return true;
     }
-    if (high < 0 || positive > static_cast<uint64_t>(high))
+    if (high < 0 || positive > static_cast<uint64_t>(high) || (low > 0 && positive < static_cast<uint64_t>(low)))
         return false;
     whole = static_cast<int64_t>(positive);
     return true;

@@ -1,10 +1,13 @@
-// The numbers a host's state text may carry: which convert, which are type errors, and
-// that dumping never throws on bad UTF-8.
+// The numbers a host's state text may carry: which convert, which are type errors, the
+// field readers' ranges and truncation, and that dumping never throws on bad UTF-8.
 #include "state_numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -83,6 +86,100 @@ INSTANTIATE_TEST_SUITE_P(
                       StateIdCase{R"({"stateId": "5"})", false, 0},
                       StateIdCase{R"({"stateId": null})", false, 0},
                       StateIdCase{R"({"stateId": [1]})", false, 0}));
+
+struct WholeCase {
+    json value;
+    int64_t low;
+    int64_t high;
+    bool accepted;
+    int64_t whole;  // expected value when accepted; 77 (untouched) otherwise
+};
+
+TEST(SceneNumbers, WholeNumbersTruncateTowardZeroAndStayInTheirRange)
+{
+    constexpr int64_t i32min = std::numeric_limits<int32_t>::min();
+    constexpr int64_t i32max = std::numeric_limits<int32_t>::max();
+    constexpr int64_t i64min = std::numeric_limits<int64_t>::min();
+    constexpr int64_t i64max = std::numeric_limits<int64_t>::max();
+    const WholeCase cases[] = {
+        {json::parse("5"), 0, 10, true, 5},
+        {json::parse("-3"), -5, 5, true, -3},
+        {json::parse("3.9"), i32min, i32max, true, 3},
+        {json::parse("-3.9"), i32min, i32max, true, -3},
+        {json::parse("-0.5"), 0, 10, true, 0},          // truncated before the range check
+        {json::parse("10.9"), 0, 10, true, 10},
+        {json::parse("true"), 0, 10, true, 1},
+        {json::parse("false"), 5, 10, false, 77},       // 0 is out of range
+        {json::parse("false"), 0, 10, true, 0},
+        {json::parse("11"), 0, 10, false, 77},
+        {json::parse("-6"), -5, 5, false, 77},
+        {json::parse("2147483647"), i32min, i32max, true, i32max},
+        {json::parse("2147483648"), i32min, i32max, false, 77},
+        {json::parse("-2147483648"), i32min, i32max, true, i32min},
+        {json::parse("-2147483649"), i32min, i32max, false, 77},
+        {json::parse("2147483647.9"), i32min, i32max, true, i32max},
+        {json::parse("-2147483648.9"), i32min, i32max, true, i32min},
+        {json::parse("2147483648.0"), i32min, i32max, false, 77},
+        {json::parse("4294967295"), i32min, 4294967295, true, 4294967295},
+        {json::parse("-9223372036854775808"), i64min, i64max, true, i64min},
+        {json::parse("9223372036854775807"), i64min, i64max, true, i64max},
+        {json::parse("18446744073709551615"), i64min, i64max, false, 77},  // unsigned, past int64
+        {json::parse("1e19"), i64min, i64max, false, 77},
+        {json::parse("-1e19"), i64min, i64max, false, 77},
+        {json::parse("1e300"), i64min, i64max, false, 77},
+        {json(std::numeric_limits<double>::infinity()), i64min, i64max, false, 77},
+        {json(std::nan("")), i64min, i64max, false, 77},
+        {json::parse("\"5\""), i64min, i64max, false, 77},
+        {json::parse("null"), i64min, i64max, false, 77},
+        {json::parse("[1]"), i64min, i64max, false, 77},
+        {json::parse("{}"), i64min, i64max, false, 77},
+    };
+    for (const WholeCase& c : cases) {
+        SCOPED_TRACE(c.value.dump() + " in [" + std::to_string(c.low) + ", " + std::to_string(c.high) + "]");
+        int64_t whole = 77;
+        EXPECT_EQ(readWhole(c.value, c.low, c.high, whole), c.accepted);
+        EXPECT_EQ(whole, c.whole);
+    }
+}
+
+struct FloatCase {
+    json value;
+    bool accepted;
+    float number;  // expected when accepted; 77 (untouched) otherwise
+};
+
+TEST(SceneNumbers, FloatsTakeNumbersAndBooleansThatFitAnF32)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const FloatCase cases[] = {
+        {json::parse("1"), true, 1.0f},
+        {json::parse("-2"), true, -2.0f},
+        {json::parse("0.1"), true, 0.1f},
+        {json::parse("2.7"), true, 2.7f},  // not truncated
+        {json::parse("18446744073709551615"), true, 18446744073709551615.0f},
+        {json::parse("-9223372036854775808"), true, -9223372036854775808.0f},
+        {json::parse("3.4e38"), true, 3.4e38f},
+        {json::parse("-3.4e38"), true, -3.4e38f},
+        {json::parse("true"), true, 1.0f},
+        {json::parse("false"), true, 0.0f},
+        {json::parse("3.5e38"), false, 77.0f},
+        {json::parse("-3.5e38"), false, 77.0f},
+        {json::parse("1e300"), false, 77.0f},
+        {json(inf), false, 77.0f},
+        {json(-inf), false, 77.0f},
+        {json(std::nan("")), false, 77.0f},
+        {json::parse("\"1\""), false, 77.0f},
+        {json::parse("null"), false, 77.0f},
+        {json::parse("[1]"), false, 77.0f},
+        {json::parse("{}"), false, 77.0f},
+    };
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        float number = 77.0f;
+        EXPECT_EQ(readFloat(c.value, number), c.accepted);
+        EXPECT_EQ(number, c.number);
+    }
+}
 
 TEST(StateText, InvalidUtf8IsDumpedWithReplacementCharacters)
 {
