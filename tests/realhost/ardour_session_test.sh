@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-host test: Ardour 7 (headless) scans the Velmor VST3, runs two instances in a session
-# on the dummy backend and saves; then reopens the session, adds a third instance, saves again.
-# The saved states are checked after each save.
+# on the dummy backend and saves; reopens the session, plays and saves it as it is (both
+# instances must save the scene text they were given, byte for byte); then reopens it again,
+# adds a third instance and saves. The saved states are checked after each save.
 # Usage: ardour_session_test.sh BUNDLE_PATH WORKDIR
 # WORKDIR is wiped and becomes HOME for Ardour, so the user's own setup is never read or written.
 set -euo pipefail
@@ -110,9 +111,21 @@ session_file=$session_dir/$session_name.ardour
 
 step "states: $session_file"
 python3 "$here/check_ardour_output.py" session "$session_file"
-# The reload saves over the session file; keep the first save to compare with.
+# The reloads save over the session file; keep the first save to compare with.
 first_save=$work/first_save.ardour
 cp "$session_file" "$first_save"
+
+step "reopen: $ardour_lua velmor_reload.lua (adds nothing)"
+reopen_log=$work/reopen.log
+rc=0
+run_limited "$reopen_log" "$ardour_lua" -X "$here/velmor_reload.lua" "$session_dir" "$session_name" "$bundle" || rc=$?
+grep -v -e 'midnam' -e 'parser error' -e '^\^$' -e '^$' "$reopen_log" || true
+[ $rc -eq 0 ] || fail "ardour7-lua exited with $rc on the reopen (log: $reopen_log)"
+grep -q '^VELMOR-RELOAD-OK$' "$reopen_log" || fail "the reopen script did not run to its end (log: $reopen_log)"
+no_framework_assertions "$reopen_log"
+
+step "states after the reopen: $session_file"
+python3 "$here/check_ardour_output.py" reopen "$first_save" "$session_file"
 
 new_track="Room 3"
 step "reload: $ardour_lua velmor_reload.lua (adds '$new_track')"
@@ -127,4 +140,4 @@ no_framework_assertions "$reload_log"
 step "states after the reload: $session_file"
 python3 "$here/check_ardour_output.py" reload "$first_save" "$session_file" "$new_track"
 
-echo "PASS: Ardour scanned Velmor, ran two instances, saved, reloaded them with a third and saved all three states"
+echo "PASS: Ardour scanned Velmor, ran two instances, saved, reopened and saved the same scene texts, reloaded them with a third and saved all three states"

@@ -4,6 +4,7 @@
 Usage:
   check_ardour_output.py scan SCANNER_LOG CACHE_FILE BUNDLE_PATH
   check_ardour_output.py session SESSION_FILE
+  check_ardour_output.py reopen FIRST_SESSION_FILE REOPENED_SESSION_FILE
   check_ardour_output.py reload FIRST_SESSION_FILE RELOADED_SESSION_FILE NEW_ROUTE_NAME
 
 Prints what it found and exits non-zero with a message per failed check.
@@ -228,11 +229,8 @@ def unsigned_owners(seen):
     return sorted(o for _, o in seen if isinstance(o, int) and not isinstance(o, bool) and 0 <= o < 2**32)
 
 
-def check_session(session_path):
-    instances = velmor_instances(session_path, "instance")
-    if not check(len(instances) == 2, f"expected 2 Velmor processors in the session, found {len(instances)}"):
-        finish("session")
-
+def check_two_instances(instances):
+    """Two instances with distinct owner ids, each saving the scene with both sources, one per owner."""
     owners = [i["owner_id"] for i in instances if i["owner_id"] is not None]
     if len(owners) == 2:
         check(owners[0] != owners[1], f"both instances have ownerId {owners[0]}")
@@ -252,7 +250,47 @@ def check_session(session_path):
         if not names_ok:
             print(f"{label}: room.sources as saved: {short(json.dumps(instance['controller']['room']['sources']))}",
                   file=sys.stderr)
+
+
+def check_session(session_path):
+    instances = velmor_instances(session_path, "instance")
+    if not check(len(instances) == 2, f"expected 2 Velmor processors in the session, found {len(instances)}"):
+        finish("session")
+    check_two_instances(instances)
     finish("session")
+
+
+def first_difference(a, b):
+    """Where two texts part, with a little of each around it."""
+    at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return f"at character {at} of {len(a)} / {len(b)}: {a[max(0, at - 40):at + 40]!r} / {b[max(0, at - 40):at + 40]!r}"
+
+
+def check_reopen(first_path, second_path):
+    """The session saved again right after it was reopened and played, with nothing added:
+    each instance saves the very texts it was restored from."""
+    before = {i["route"]: i for i in velmor_instances(first_path, "first save")}
+    after = velmor_instances(second_path, "after reopen")
+    routes = [i["route"] for i in after]
+    if not check(sorted(routes) == sorted(before),
+                 f"expected one Velmor on each of {sorted(before)} after the reopen, found them on {routes}"):
+        finish("reopen")
+
+    for new in after:
+        old = before[new["route"]]
+        check(old["plugin_state"] is not None and new["plugin_state"] == old["plugin_state"],
+              f"{new['label']}: PluginState {new['plugin_state']!r} is not the first save's {old['plugin_state']!r}")
+        # The scene was restored from these texts and not edited since: a new serialisation
+        # (a new stateId, another number form) would mean the instance lost what it was given.
+        if check(old["text"] is not None and new["text"] is not None,
+                 f"{new['label']}: no ControllerState to compare with the first save"):
+            if check(new["text"] == old["text"],
+                     f"{new['label']}: ControllerState is not the first save's byte for byte, "
+                     f"{first_difference(old['text'], new['text'])}"):
+                print(f"{new['label']}: ControllerState is the first save's ({len(new['text'])} characters)")
+
+    check_two_instances(after)
+    finish("reopen")
 
 
 def check_reload(first_path, second_path, new_route):
@@ -309,6 +347,8 @@ def main(argv):
         check_scan(argv[2], argv[3], argv[4])
     elif len(argv) == 3 and argv[1] == "session":
         check_session(argv[2])
+    elif len(argv) == 4 and argv[1] == "reopen":
+        check_reopen(argv[2], argv[3])
     elif len(argv) == 5 and argv[1] == "reload":
         check_reload(argv[2], argv[3], argv[4])
     else:

@@ -1,9 +1,10 @@
--- Second half of the real-host test: reopens the session velmor_session.lua saved, adds a
--- third track with a new Velmor next to the two restored ones, rolls and saves again.
--- Usage: ardour7-lua velmor_reload.lua SESSION_DIR SESSION_NAME PLUGIN_DIR NEW_TRACK_NAME
+-- Later halves of the real-host test: reopens the session velmor_session.lua saved, with
+-- NEW_TRACK_NAME adds a third track with a new Velmor next to the two restored ones, rolls
+-- and saves again (without it, the two restored instances only play before the save).
+-- Usage: ardour7-lua velmor_reload.lua SESSION_DIR SESSION_NAME PLUGIN_DIR [NEW_TRACK_NAME]
 local session_dir, session_name, plugin_dir, new_name = arg[1], arg[2], arg[3], arg[4]
-assert(session_dir and session_name and plugin_dir and new_name,
-       "usage: velmor_reload.lua SESSION_DIR SESSION_NAME PLUGIN_DIR NEW_TRACK_NAME")
+assert(session_dir and session_name and plugin_dir,
+       "usage: velmor_reload.lua SESSION_DIR SESSION_NAME PLUGIN_DIR [NEW_TRACK_NAME]")
 local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "velmor_common.lua")
 local log = common.log
 
@@ -25,13 +26,17 @@ for route in Session:get_tracks():iter() do
 end
 assert(#tracks == 2, "expected two restored tracks, got " .. #tracks)
 
-local new_tracks = Session:new_audio_track(1, 2, nil, 1, new_name, ARDOUR.PresentationInfo.max_order,
-                                           ARDOUR.TrackMode.Normal, true)
-assert(new_tracks:size() == 1, "expected one new track, got " .. new_tracks:size())
-local track = new_tracks:front()
-assert(track:name() == new_name, "the new track is named " .. track:name() .. ", not " .. new_name)
-common.add_velmor(track, found)
-tracks[#tracks + 1] = track
+if new_name then
+  local new_tracks = Session:new_audio_track(1, 2, nil, 1, new_name, ARDOUR.PresentationInfo.max_order,
+                                             ARDOUR.TrackMode.Normal, true)
+  assert(new_tracks:size() == 1, "expected one new track, got " .. new_tracks:size())
+  local track = new_tracks:front()
+  assert(track:name() == new_name, "the new track is named " .. track:name() .. ", not " .. new_name)
+  common.add_velmor(track, found)
+  tracks[#tracks + 1] = track
+else
+  log("nothing added: the restored instances play and are saved as they are")
+end
 
 common.roll_one_second(tracks)
 common.save_and_close()
