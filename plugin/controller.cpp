@@ -231,9 +231,12 @@ void Controller::advanceSimulations(uint32_t ownerId)
 {
     for (size_t i = 0; i < room.sources.size() && i < simulations.size(); ++i) {
         const SourceModel& source = room.sources[i];
+        // Other owners' entries are theirs: their audio threads set them up meanwhile.
+        if (source.owner != ownerId)
+            continue;
         SourceSimulation* simulation = simulations[i];
         // A dirty source's simulation may hold pointers into walls that have changed since.
-        if (source.owner != ownerId || source.dirty || simulation == nullptr || !simulation->active)
+        if (source.dirty || simulation == nullptr || !simulation->active)
             continue;
         simulation->advance(atmosphere, static_cast<int32_t>(i), 0.1f, sampleRate);
     }
