@@ -91,11 +91,7 @@ const std::vector<float>* patternRow(const Pfr* pattern, float angle, size_t& co
 // buffers when they already are.
 void prepareFrame(SpectrumFrame& frame, uint64_t size, float sampleRate)
 {
-    uint64_t q = 1;
-    while (q < size)
-        q *= 2;
-    const uint64_t p = size == 0 ? 0 : (q - size > size - q / 2 ? q / 2 : q);
-    if (frame.size != p || frame.fftSize == 0)
+    if (frame.size != SpectrumFrame::nearestSize(size))
         frame = SpectrumFrame(size, sampleRate);
     frame.sampleRate = sampleRate;
     frame.clear();

@@ -11,15 +11,20 @@ SpectrumFrame::SpectrumFrame(uint64_t size_, float sampleRate_) : sampleRate(sam
     resize(size_);
 }
 
-void SpectrumFrame::resize(uint64_t n)
+uint64_t SpectrumFrame::nearestSize(uint64_t n)
 {
-    if (!(n > 2 * size || n < size / 2))
-        return;
     uint64_t q = 1;
     while (q < n)
         q *= 2;
     const uint64_t lower = q / 2;
-    const uint64_t p = q - n > n - lower ? lower : q;  // a tie goes to the larger power
+    return q - n > n - lower ? lower : q;  // a tie goes to the larger power
+}
+
+void SpectrumFrame::resize(uint64_t n)
+{
+    if (!(n > 2 * size || n < size / 2))
+        return;
+    const uint64_t p = nearestSize(n);
 
     size = p;
     fftSize = 2 * p;

@@ -16,6 +16,8 @@ struct SpectrumFrame {
 
     // Re-sizes only when n is beyond a factor of two of `size`.
     void resize(uint64_t n);
+    // The power of two nearest n that sizing picks (a tie goes to the larger; 0 for 0).
+    static uint64_t nearestSize(uint64_t n);
     // Zeroes every sample and spectrum entry.
     void clear();
     float& centre() { return time[size]; }
