@@ -5,15 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-float length(Pos v)
-{
-    return std::sqrt(dot(v, v));
-}
-
-}  // namespace
-
 void Particle::reset(Pos position, Pos direction, int32_t bins, float gain, float initialDiffusion)
 {
     alive = 1;
@@ -44,7 +35,7 @@ void Particle::step(const std::vector<WallModel>& walls, const float& speedOfSou
     const Pos rayEnd(p.x + current.direction.x * reach, p.y + current.direction.y * reach);
     current.position = rayEnd;
     current.wall = nullptr;
-    const Pos d(rayEnd.x - p.x, rayEnd.y - p.y);
+    const Pos d = minus(rayEnd, p);
     float best = length(d);
 
     for (const WallModel& w : walls) {
@@ -63,7 +54,7 @@ void Particle::step(const std::vector<WallModel>& walls, const float& speedOfSou
             continue;
         const float tf = static_cast<float>(t);
         const Pos hit(p.x + d.x * tf, p.y + d.y * tf);
-        const float distance = length(Pos(hit.x - p.x, hit.y - p.y));
+        const float distance = length(minus(hit, p));
         if (distance <= best) {  // a tie goes to the later wall
             current.wall = &w;
             current.position = hit;

@@ -2,6 +2,7 @@
 // Scene coordinates are metres with y pointing up.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct Pos {
@@ -15,3 +16,11 @@ struct Pos {
 
 inline float cross(Pos a, Pos b) { return a.x * b.y - a.y * b.x; }
 inline float dot(Pos a, Pos b) { return a.x * b.x + a.y * b.y; }
+inline Pos minus(Pos a, Pos b) { return Pos(a.x - b.x, a.y - b.y); }
+inline float length(Pos v) { return std::sqrt(dot(v, v)); }
+// v over its length; NaN components for a zero vector.
+inline Pos unit(Pos v)
+{
+    const float l = length(v);
+    return Pos(v.x / l, v.y / l);
+}

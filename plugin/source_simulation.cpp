@@ -22,22 +22,6 @@ constexpr float twoOverPi = 0.63661977f;
 // source would otherwise be boosted without bound.
 constexpr float minSpreadingDistance = 0.1f;
 
-Pos minus(Pos a, Pos b)
-{
-    return Pos(a.x - b.x, a.y - b.y);
-}
-
-float length(Pos v)
-{
-    return std::sqrt(dot(v, v));
-}
-
-Pos unit(Pos v)
-{
-    const float l = length(v);
-    return Pos(v.x / l, v.y / l);
-}
-
 // Angle from d to e in units of pi.
 float angleBetween(Pos d, Pos e)
 {
@@ -131,6 +115,11 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
     fillNoise(noiseFrame, 1.0f);
     prepareFrame(workFrame, binCount, sampleRate);
     binScratch.resize(binCount, 0.0f);
+    // A segment that comes out of a shadow is diffracted: wide at low frequencies, narrow at
+    // high ones.
+    shadowDiffusion.resize(binCount);
+    for (size_t b = 0; b < binCount; ++b)
+        shadowDiffusion[b] = std::exp2(-10.0f * static_cast<float>(b) / static_cast<float>(bins));
     room = &room_;
 
     for (MicModel& mic : room->mics) {
@@ -296,7 +285,8 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             const ParticleState& s = particle.start;
             const size_t count = std::min({binCount, particle.gains.size(), particle.diffusion.size()});
 
-            const float dist = length(minus(mic.pos, s.position));
+            const Pos toMic = minus(mic.pos, s.position);
+            const float dist = length(toMic);
             const float arrival = s.time + dist / c;
 
             bool startHidden = false;
@@ -314,10 +304,9 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
                 continue;
             }
             if (startHidden) {
-                // The segment comes out of the shadow: the burst is diffracted, wide at low
-                // frequencies and narrow at high ones.
-                for (size_t b = 0; b < particle.diffusion.size(); ++b)
-                    particle.diffusion[b] = std::exp2(-10.0f * static_cast<float>(b) / static_cast<float>(bins));
+                // The segment comes out of the shadow.
+                std::copy_n(shadowDiffusion.begin(), std::min(shadowDiffusion.size(), particle.diffusion.size()),
+                            particle.diffusion.begin());
             }
 
             const float travelled = arrival * c;
@@ -330,7 +319,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
 
             // The lobe's integral over the angles the microphone covers, seen from the
             // segment's start.
-            const Pos u = unit(minus(mic.pos, s.position));
+            const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
             const float a = invPi * std::atan2(cross(u, s.direction), dot(u, s.direction));
             const float h = twoOverPi * std::atan(s.width / dist) + k;
             const float lo = std::max(a - h, -1.0f);
@@ -356,7 +345,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             }
 
             if (const std::vector<float>* row = patternRow(
-                    mic.pattern, turnFrom(mic.orientation, unit(minus(s.position, mic.pos))), shape.patternBins, count))
+                    mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
                 shape.pattern = row->data();
 
             shape.gains = particle.gains.data();

@@ -40,6 +40,7 @@ struct SourceSimulation {
     SpectrumFrame workFrame;
     const SpectrumFrame* sourceFrame = nullptr;  // the impulse or noise frame of this step
     std::vector<float> binScratch;
+    std::vector<float> shadowDiffusion;  // per bin: the diffusion of a segment leaving a shadow
 
 private:
     bool lagging(int32_t index, float lookahead) const;

@@ -7,12 +7,6 @@
 
 namespace {
 
-Pos unit(Pos v)
-{
-    const float length = std::sqrt(dot(v, v));
-    return Pos(v.x / length, v.y / length);
-}
-
 // min(value, limit) that keeps a NaN value NaN, so a wall with an empty curve stays silent.
 float capped(float value, float limit)
 {
@@ -24,7 +18,7 @@ float capped(float value, float limit)
 void WallModel::prepare(int32_t bins, float sampleRate)
 {
     dirty = 0;
-    direction = unit(Pos(end.pos.x - start.pos.x, end.pos.y - start.pos.y));
+    direction = unit(minus(end.pos, start.pos));
     normal = unit(Pos(-direction.y, direction.x));
 
     const size_t count = bins > 0 ? static_cast<size_t>(bins) : 0;
