@@ -143,10 +143,10 @@ void readOrientationKey(const json& parent, const char* key, Pos& field)
         return;
     Pos read = field;
     from_json(*value, read);
-    const float length = std::sqrt(read.x * read.x + read.y * read.y);
-    if (!(length > 0) || !std::isfinite(length))
+    const float size = length(read);
+    if (!(size > 0) || !std::isfinite(size))
         return;
-    field = Pos(read.x / length, read.y / length);
+    field = Pos(read.x / size, read.y / size);
 }
 
 // Elements of a record list: an array, or null or an empty object for none.
@@ -165,13 +165,18 @@ const json& element(const json& list, size_t i)
     return list.is_array() ? list[i] : none;
 }
 
-// The room's three record lists, read into copies so that a rejected document leaves the
-// scene as it was.
+// The room's record lists that the document holds, read into copies so that a rejected
+// document leaves the scene as it was; a list it does not hold is neither copied nor replaced.
+template <typename Record>
+struct ListDraft {
+    std::vector<Record> records;
+    bool read = false;
+};
+
 struct RoomDraft {
-    std::vector<WallModel> walls;
-    std::vector<SourceModel> sources;
-    std::vector<MicModel> mics;
-    bool micsRead = false;
+    ListDraft<WallModel> walls;
+    ListDraft<SourceModel> sources;
+    ListDraft<MicModel> mics;
 };
 
 // A source or microphone the load appends: a whole channel and "Omni" until the next
@@ -186,16 +191,18 @@ void finishAppended(Record& record)
 }
 
 template <typename Record>
-void readRecords(const json& room, const char* key, std::vector<Record>& records)
+void readRecords(const json& room, const char* key, const std::vector<Record>& current, ListDraft<Record>& draft)
 {
     const json* list = member(room, key);
     if (list == nullptr)
         return;
     const size_t count = elementCount(*list, key);
-    const size_t kept = std::min(count, records.size());
-    records.resize(count);
+    draft.read = true;
+    draft.records.assign(current.begin(), current.begin() + static_cast<ptrdiff_t>(std::min(count, current.size())));
+    const size_t kept = draft.records.size();
+    draft.records.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        Record& record = records[i];
+        Record& record = draft.records[i];
         from_json(element(*list, i), record);
         if (i >= kept)
             finishAppended(record);
@@ -204,25 +211,31 @@ void readRecords(const json& room, const char* key, std::vector<Record>& records
 
 RoomDraft readRoom(const json& j, const RoomModel& room)
 {
-    RoomDraft draft{room.walls, room.sources, room.mics};
-    readRecords(j, "walls", draft.walls);
-    readRecords(j, "sources", draft.sources);
-    draft.micsRead = member(j, "mics") != nullptr;
-    readRecords(j, "mics", draft.mics);
+    RoomDraft draft;
+    readRecords(j, "walls", room.walls, draft.walls);
+    readRecords(j, "sources", room.sources, draft.sources);
+    readRecords(j, "mics", room.mics, draft.mics);
     return draft;
+}
+
+template <typename Record>
+void applyList(ListDraft<Record>& draft, std::vector<Record>& records)
+{
+    if (draft.read)
+        records = std::move(draft.records);
 }
 
 void applyRoom(RoomDraft& draft, RoomModel& room)
 {
-    if (draft.micsRead)
-        for (size_t i = draft.mics.size(); i < room.mics.size(); ++i) {
+    if (draft.mics.read)
+        for (size_t i = draft.mics.records.size(); i < room.mics.size(); ++i) {
             for (ConvolutionChannel* channel : room.mics[i].channels)
                 delete channel;
             room.mics[i].channels.clear();
         }
-    room.walls = std::move(draft.walls);
-    room.sources = std::move(draft.sources);
-    room.mics = std::move(draft.mics);
+    applyList(draft.walls, room.walls);
+    applyList(draft.sources, room.sources);
+    applyList(draft.mics, room.mics);
     room.dirty = 1;
     room.markSourcesForSetup();
 }
