@@ -100,6 +100,33 @@ void Controller::unregisterOwner(uint32_t id)
     }
 }
 
+bool Controller::reclaimOwner(uint32_t current, uint32_t restored)
+{
+    ExclusiveHold hold(room.queue);
+    const auto registered = [this](uint32_t id) {
+        return std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end();
+    };
+    if (restored == 0 || restored == current || registered(restored) || !registered(current))
+        return false;
+    bool released = false;
+    for (SourceModel& source : room.sources) {
+        if (source.owner == current) {
+            source.deleteMark = 1;
+            released = true;
+        }
+    }
+    room.removeMarkedSources(simulations);
+    std::replace(ownerIds.begin(), ownerIds.end(), current, restored);
+    room.dirty = 1;
+    dirty = true;
+    ++revision;
+    // The scene lost sources: a cached scene text no longer describes it. (The registry is
+    // not in the document: without a loss the scene's text still holds.)
+    if (released)
+        stateId = wallClockMillis();
+    return true;
+}
+
 void Controller::attachInstance()
 {
     ExclusiveHold hold(room.queue);
@@ -126,6 +153,9 @@ void Controller::detachInstance()
 void Controller::setSampleRate(float rate)
 {
     ExclusiveHold hold(room.queue);
+    // Every other instance's responses would be rebuilt for nothing.
+    if (rate == sampleRate)
+        return;
     sampleRate = rate;
     atmosphere.dirty = 1;
     for (WallModel& wall : room.walls)
@@ -227,8 +257,11 @@ void Controller::setUpSource(size_t i)
     simulations[i]->setup(room.sources[i], room, bins, static_cast<int32_t>(i), sampleRate);
 }
 
-void Controller::advanceSimulations(uint32_t ownerId)
+void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId)
 {
+    // The response must stay 0.1 s ahead of the convolution after this block has taken its
+    // range, however long the block: a host's block may be longer than 0.1 s.
+    const float lookahead = 0.1f + static_cast<float>(frames) / sampleRate;
     for (size_t i = 0; i < room.sources.size() && i < simulations.size(); ++i) {
         const SourceModel& source = room.sources[i];
         // Other owners' entries are theirs: their audio threads set them up meanwhile.
@@ -238,21 +271,42 @@ void Controller::advanceSimulations(uint32_t ownerId)
         // A dirty source's simulation may hold pointers into walls that have changed since.
         if (source.dirty || simulation == nullptr || !simulation->active)
             continue;
-        simulation->advance(atmosphere, static_cast<int32_t>(i), 0.1f, sampleRate);
+        simulation->advance(atmosphere, static_cast<int32_t>(i), lookahead, sampleRate);
     }
 }
+
+namespace {
+
+// +120 dB: far above what the editor reaches (ogDist 10 m and +12 dB), and far enough below
+// the float range that no gain a state text holds (a distance of 1e20, a gain of 800 dB)
+// makes the outputs infinite. The scene keeps the values as they were read.
+constexpr double kMaxLinearGain = 1e6;
+
+float boundedGain(double linear)
+{
+    if (std::isnan(linear))
+        return 0.0f;  // a distance of 0 times a gain beyond the double range
+    return static_cast<float>(std::min(linear, kMaxLinearGain));
+}
+
+float decibelGain(float db)
+{
+    return boundedGain(std::pow(10.0, db / 20.0));
+}
+
+}  // namespace
 
 void Controller::convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId)
 {
     for (MicModel& mic : room.mics) {
         float* output = outputs[outputIndexOfChannel(mic.channel)];
-        const float outputGain = static_cast<float>(std::pow(10.0, mic.gain / 20.0));
+        const float outputGain = decibelGain(mic.gain);
         for (size_t i = 0; i < room.sources.size() && i < mic.channels.size(); ++i) {
             const SourceModel& source = room.sources[i];
             if (source.owner != ownerId || mic.channels[i] == nullptr)
                 continue;
             const double distance = source.ogDist;
-            const float inputGain = static_cast<float>(distance * distance * std::pow(10.0, source.gain / 20.0));
+            const float inputGain = boundedGain(distance * distance * std::pow(10.0, source.gain / 20.0));
             mic.channels[i]->process(input, output, frames, inputGain, outputGain);
         }
     }
@@ -271,7 +325,7 @@ void Controller::process(const float* const* inputs, float* const* outputs, uint
             continue;
 
         runTimers(frames, ownerId);
-        advanceSimulations(ownerId);
+        advanceSimulations(frames, ownerId);
         for (uint64_t c = 0; c < outputChannels; ++c)
             std::memset(outputs[c], 0, sizeof(float) * frames);
         convolve(inputs[0], outputs, frames, ownerId);

@@ -35,13 +35,19 @@ public:
     uint32_t registerOwner(uint32_t id);
     // Removes the owner's sources with their simulations and channels. [main; exclusive]
     void unregisterOwner(uint32_t id);
+    // A registered owner takes back a restored id: its current sources are released as when
+    // it leaves, and the id replaces its own in the registry, so the restored sources are its
+    // own. Refused (false, nothing changed) for id 0 or an id another owner holds.
+    // [main; takes the queue exclusive]
+    bool reclaimOwner(uint32_t current, uint32_t restored);
 
     // Live plug-in instances: the default room returns only when none remains.
     // [main; exclusive]
     void attachInstance();
     void detachInstance();
 
-    // Marks walls, patterns and sources for recomputation at the new rate. [main; exclusive]
+    // Marks walls, patterns and sources for recomputation at a new rate; the same rate marks
+    // nothing. [audio, a block of an instance whose rate differs; takes the queue exclusive]
     void setSampleRate(float rate);
 
     // The pending scene update, when `dirty` is set. [audio; exclusive]
@@ -85,7 +91,7 @@ private:
     void resizeSourceTables();
     void runTimers(uint32_t frames, uint32_t ownerId);
     void setUpSource(size_t index);
-    void advanceSimulations(uint32_t ownerId);
+    void advanceSimulations(uint32_t frames, uint32_t ownerId);
     void convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId);
 };
 

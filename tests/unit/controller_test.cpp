@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -187,6 +188,62 @@ TEST(ControllerBlock, TimersRunForTheOwnersSourcesOnly)
     EXPECT_EQ(c.room.sources[1].setupTimer, 100.0f);
 }
 
+// One instance's notification of the rate every instance runs at must not rebuild the
+// others' responses.
+// Values a state text may hold (every one finite, every one saved back as it was read) must
+// not make the outputs infinite.
+TEST(ControllerBlock, HugeGainsAndDistancesKeepTheOutputsFinite)
+{
+    const struct {
+        const char* name;
+        float sourceDistance, sourceGain, micGain;
+    } cases[] = {{"distance 1e20", 1e20f, 0, 0}, {"source gain 800 dB", 1, 800, 0}, {"mic gain 1000 dB", 1, 0, 1000},
+                 {"all at once", 3e38f, 3e38f, 3e38f}, {"no distance, endless gain", 0, 3e38f, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Controller c;
+        c.registerOwner(3);
+        Block block(512);
+        block.run(c, 512, 3);
+        {
+            ExclusiveHold hold(c.room.queue);
+            c.room.sources[0].ogDist = k.sourceDistance;
+            c.room.sources[0].gain = k.sourceGain;
+            for (MicModel& m : c.room.mics)
+                m.gain = k.micGain;
+        }
+        bool heard = false;
+        for (int i = 0; i < 100; ++i) {
+            block.run(c, 512, 3);
+            for (size_t out = 0; out < 2; ++out)
+                for (size_t f = 0; f < 512; ++f) {
+                    ASSERT_TRUE(std::isfinite(block.storage[out][f])) << "block " << i << " output " << out;
+                    heard = heard || block.storage[out][f] != 0;
+                }
+        }
+        if (k.sourceDistance != 0)
+            EXPECT_TRUE(heard);
+        EXPECT_EQ(c.room.sources[0].gain, k.sourceGain) << "the scene keeps the value";
+    }
+}
+
+TEST(ControllerSampleRate, TheSameRateMarksNothing)
+{
+    Controller c;
+    c.registerOwner(3);
+    Block block(32);
+    block.run(c, 32, 3);
+    c.room.sources[0].dirty = 0;
+    c.atmosphere.dirty = 0;
+    c.room.dirty = 0;
+    c.dirty = false;
+    c.setSampleRate(48000);
+    EXPECT_EQ(c.room.sources[0].dirty, 0);
+    EXPECT_EQ(c.atmosphere.dirty, 0);
+    EXPECT_EQ(c.room.dirty, 0);
+    EXPECT_FALSE(c.dirty);
+}
+
 TEST(ControllerSampleRate, MarksEveryRecordForTheNewRate)
 {
     Controller c;
@@ -237,6 +294,61 @@ TEST(ControllerOwners, UnregisteringRemovesOnlyThatOwnersSourcesWithTheirEntries
     EXPECT_EQ(c.revision, revision + 1);
     EXPECT_EQ(c.ownerIds, std::vector<uint32_t>{2});
     EXPECT_TRUE(c.dirty);
+}
+
+TEST(ControllerOwners, AReclaimedIdReplacesTheOwnersOwnAndReleasesItsSources)
+{
+    Controller c;
+    c.registerOwner(1);
+    c.registerOwner(2);
+    Block block(32);
+    block.run(c, 32, 1);
+    block.run(c, 32, 2);
+    ASSERT_EQ(c.room.sources.size(), 2u);
+    c.stateId = 5;
+
+    // Refused: the id 0, one's own id, another owner's id, an unregistered owner.
+    const struct {
+        uint32_t current, restored;
+    } refused[] = {{1, 0}, {1, 1}, {1, 2}, {9, 10}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(testing::Message() << r.current << " -> " << r.restored);
+        const uint32_t revision = c.revision;
+        EXPECT_FALSE(c.reclaimOwner(r.current, r.restored));
+        EXPECT_EQ(c.ownerIds, (std::vector<uint32_t>{1, 2}));
+        EXPECT_EQ(c.room.sources.size(), 2u);
+        EXPECT_EQ(c.revision, revision);
+        EXPECT_EQ(c.stateId, 5);
+    }
+
+    SourceSimulation* survivor = c.simulations[1];
+    const uint32_t revision = c.revision;
+    c.dirty = false;
+    ASSERT_TRUE(c.reclaimOwner(1, 7));
+    EXPECT_EQ(c.ownerIds, (std::vector<uint32_t>{7, 2}));
+    ASSERT_EQ(c.room.sources.size(), 1u);
+    EXPECT_EQ(c.room.sources[0].owner, 2u);
+    ASSERT_EQ(c.simulations.size(), 1u);
+    EXPECT_EQ(c.simulations[0], survivor);
+    for (const MicModel& m : c.room.mics)
+        EXPECT_EQ(m.channels.size(), 1u);
+    EXPECT_EQ(c.revision, revision + 1);
+    EXPECT_TRUE(c.dirty);
+    EXPECT_NE(c.stateId, 5) << "the scene lost a source: a cached text no longer holds";
+
+    // The next block of the new id gives it a default source; without a source to release
+    // the stamp stays.
+    block.run(c, 32, 7);
+    ASSERT_EQ(c.room.sources.size(), 2u);
+    EXPECT_EQ(c.room.sources[1].owner, 7u);
+    c.stateId = 6;
+    {
+        ExclusiveHold hold(c.room.queue);
+        c.room.sources[1].owner = 8;  // as a loaded scene would give the restored id's source
+    }
+    ASSERT_TRUE(c.reclaimOwner(7, 8));
+    EXPECT_EQ(c.room.sources.size(), 2u);
+    EXPECT_EQ(c.stateId, 6);
 }
 
 TEST(ControllerOwners, TheLastOwnerLeavingBringsBackTheDefaultRoomButKeepsTheAir)

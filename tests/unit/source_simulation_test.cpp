@@ -139,6 +139,10 @@ TEST(SourceSimulationSetup, RestartsEveryResponseAndItsCrossfade)
         ConvolutionChannel& ch = s.channel(m);
         ASSERT_EQ(ch.ir.size(), 480000u) << "built with 10 s at 48 kHz";
         std::fill(ch.ir.begin(), ch.ir.end(), 1.0f);
+        // Laid out and holding a response, so the restart has one to fade from.
+        float in = 0, out = 0;
+        ch.process(&in, &out, 1, 1.0f, 1.0f);
+        ch.convolver->updateIRRange(ch.ir.data(), ch.ir.size(), 0, static_cast<int32_t>(ch.ir.size()));
         ch.writtenTime = 3;
         ch.refreshedTime = 2;
         ch.sampleRate = 96000;
@@ -810,8 +814,8 @@ TEST(ControllerSimulation, TheFirstBlockSetsUpAndAdvancesTheNewSourceAndLaterBlo
         ASSERT_EQ(sim->active, 1);
         for (const MicModel& m : c.room.mics) {
             const ConvolutionChannel* ch = m.channels[0];
-            // The block's advance left 0.1 s, then the convolution took one block of it.
-            ASSERT_GE(ch->writtenTime - ch->refreshedTime, 0.1f - blockTime - 1e-5f) << "block " << i;
+            // The block's advance left 0.1 s beyond the block, then the convolution took the block.
+            ASSERT_GE(ch->writtenTime - ch->refreshedTime, 0.1f - 1e-5f) << "block " << i;
         }
         for (size_t out = 0; out < 8; ++out) {
             const bool nonZero = std::any_of(block.storage[out].begin(), block.storage[out].begin() + 256,
@@ -824,6 +828,32 @@ TEST(ControllerSimulation, TheFirstBlockSetsUpAndAdvancesTheNewSourceAndLaterBlo
     }
     EXPECT_TRUE(heard[0]) << "microphone 1 plays the simulated response";
     EXPECT_TRUE(heard[1]) << "microphone 2 plays the simulated response";
+}
+
+// Offline renders use blocks longer than the 0.1 s look-ahead: the response must still stay
+// ahead of every block, or the convolver never takes a range and the outputs stay silent.
+TEST(ControllerSimulation, BlocksLongerThanTheLookAheadStillHearTheResponse)
+{
+    for (const uint32_t frames : {4800u, 6000u, 8192u, 16384u}) {
+        SCOPED_TRACE(testing::Message() << frames << "-frame blocks");
+        Controller c;
+        c.registerOwner(kOwner);
+        Block block(frames);
+        const float blockTime = static_cast<float>(frames) / 48000.0f;
+        bool heard = false;
+        for (int i = 0; i < 4; ++i) {
+            block.run(c, frames, kOwner);
+            for (const MicModel& m : c.room.mics) {
+                const ConvolutionChannel* ch = m.channels[0];
+                ASSERT_NE(ch, nullptr);
+                EXPECT_NEAR(ch->refreshedTime, (i + 1) * blockTime, 1e-5) << "block " << i;
+                EXPECT_GE(ch->writtenTime - ch->refreshedTime, 0.1f - 1e-5f) << "block " << i;
+            }
+            heard = heard || std::any_of(block.storage[0].begin(), block.storage[0].begin() + frames,
+                                         [](float x) { return x != 0.0f; });
+        }
+        EXPECT_TRUE(heard);
+    }
 }
 
 TEST(ControllerSimulation, OnlyCleanActiveSimulationsAreAdvanced)
