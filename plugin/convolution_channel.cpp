@@ -19,12 +19,15 @@ ConvolutionChannel::~ConvolutionChannel()
 
 void ConvolutionChannel::setIrSeconds(float seconds)
 {
-    if (seconds == irSeconds)
-        return;
     irSeconds = seconds;
     const float samples = irSeconds * sampleRate;
-    irSamples = samples > 0.0f ? static_cast<uint64_t>(samples) : 0;  // also NaN: no samples
+    const uint64_t count = samples > 0.0f ? static_cast<uint64_t>(samples) : 0;  // also NaN: no samples
+    if (count == irSamples && ir.size() == count)
+        return;
+    irSamples = count;
     ir.resize(irSamples, 0.0f);
+    // The partitions were laid out for the old length: a longer IR would be cut short.
+    initialised = false;
 }
 
 void ConvolutionChannel::process(const float* input, float* output, uint64_t frames, float inputGain,
@@ -38,10 +41,15 @@ void ConvolutionChannel::process(const float* input, float* output, uint64_t fra
         writtenTime = irSeconds;
 
     const float blockTime = static_cast<float>(frames) / sampleRate;
+    const int32_t start = static_cast<int32_t>(sampleRate * refreshedTime);
     if (writtenTime - refreshedTime > blockTime) {
-        const int32_t start = static_cast<int32_t>(sampleRate * refreshedTime);
         convolver->updateIRRange(ir.data(), ir.size(), start, static_cast<int32_t>(frames));
         refreshedTime += blockTime;
+    } else if (writtenTime >= irSeconds && refreshedTime < irSeconds) {
+        // The IR is final: the rest, shorter than a block, is taken in at once, or the
+        // previous response's last part would stay in the convolver.
+        convolver->updateIRRange(ir.data(), ir.size(), start, static_cast<int32_t>(irSamples) - start);
+        refreshedTime = irSeconds;
     }
 
     if (scaledInput.size() < frames) {

@@ -17,7 +17,8 @@ struct ConvolutionChannel {
     ConvolutionChannel(const ConvolutionChannel&) = delete;
     ConvolutionChannel& operator=(const ConvolutionChannel&) = delete;
 
-    // Sets the IR length; the sample count follows only when the seconds change.
+    // Sets the IR length at the channel's rate. When the sample count changes (other seconds
+    // or another rate) the IR is resized and the convolver laid out again at the next block.
     void setIrSeconds(float seconds);
     // Convolves frames samples of input and adds them, times outputGain, into output.
     void process(const float* input, float* output, uint64_t frames, float inputGain, float outputGain);

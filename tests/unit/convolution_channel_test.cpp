@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelSize,
                                            SizeCase{10.0f, 96000.0f, 960000, 19200},
                                            SizeCase{0.5f, 22050.0f, 11025, 4410}, SizeCase{1.0f, 0.0f, 0, 0}));
 
-TEST(ChannelIrLength, SampleCountFollowsOnlyAChangeOfSeconds)
+TEST(ChannelIrLength, SampleCountFollowsSecondsAndRate)
 {
     ConvolutionChannel ch(10.0f, 48000.0f);
     ch.ir[1000] = 0.25f;
@@ -82,21 +82,28 @@ TEST(ChannelIrLength, SampleCountFollowsOnlyAChangeOfSeconds)
     EXPECT_EQ(ch.ir[1000], 0.25f);  // kept up to the new length
     EXPECT_EQ(ch.ir[359999], -0.5f);
 
-    // A later rate change alone does not resize: the same seconds are no change.
+    // Laid out for 7.5 s at 48 kHz; the same seconds at the same rate change nothing.
+    float in = 0, out = 0;
+    ch.process(&in, &out, 1, 1.0f, 1.0f);
+    ASSERT_TRUE(ch.initialised);
+    ch.setIrSeconds(7.5f);
+    EXPECT_TRUE(ch.initialised);
+    EXPECT_EQ(ch.ir.size(), 360000u);
+
+    // The same seconds at a new rate are more samples: the IR grows silent and the
+    // convolver is laid out again at the next block.
     ch.sampleRate = 96000.0f;
     ch.setIrSeconds(7.5f);
-    EXPECT_EQ(ch.irSamples, 360000u);
-    EXPECT_EQ(ch.ir.size(), 360000u);
-    EXPECT_EQ(ch.crossfadeSamples, 9600u);
-
-    // New seconds use the rate now in force; the grown part is silent.
-    ch.setIrSeconds(5.0f);
-    EXPECT_EQ(ch.irSamples, 480000u);
-    ASSERT_EQ(ch.ir.size(), 480000u);
+    EXPECT_EQ(ch.irSamples, 720000u);
+    ASSERT_EQ(ch.ir.size(), 720000u);
     EXPECT_EQ(ch.ir[1000], 0.25f);
-    EXPECT_EQ(ch.ir[359999], -0.5f);
     EXPECT_EQ(ch.ir[400000], 0.0f);
+    EXPECT_FALSE(ch.initialised);
     EXPECT_EQ(ch.crossfadeSamples, 9600u);
+    ch.process(&in, &out, 1, 1.0f, 1.0f);
+    EXPECT_EQ(ch.convolver->headConvolver.partitionCount() * 512 + ch.convolver->tailConvolver0.partitionCount() * 512 +
+                  ch.convolver->tailConvolver.partitionCount() * 4096,
+              720896u) << "partitions cover the whole new length";
 }
 
 // --- The refresh rule -------------------------------------------------------------------------
@@ -218,10 +225,8 @@ TEST(ChannelRefresh, WrittenTimeIsClampedSoNoRangePassesTheIrEnd)
     EXPECT_EQ(ch.writtenTime, 0.2f);
     for (int call = 0; call < 40; ++call)
         ch.process(silence.data(), out.data(), 512, 1.0f, 1.0f);
-    // The refresh stops within one block of the end.
-    const float blockTime = 512.0f / 48000.0f;
-    EXPECT_LE(ch.refreshedTime, 0.2f);
-    EXPECT_LE(ch.writtenTime - ch.refreshedTime, blockTime);
+    // Once the IR is final, the rest shorter than a block is taken in too.
+    EXPECT_EQ(ch.refreshedTime, 0.2f);
     // The last ranges reached the tail's one partition, which holds the IR's end: the
     // convolver now plays the whole IR.
     ch.writtenTime = ch.refreshedTime;
