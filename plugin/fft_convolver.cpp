@@ -78,6 +78,9 @@ void FFTConvolver::reset()
     previousRanAtLastBlockEnd = false;
     preparedCurrent = preparedPrevious = 1;
     preparingPrevious = false;
+    // Nothing was played before a layout: no crossfade from it.
+    currentHeld = previousHeld = false;
+    crossfadePosition = crossfadeLength;
     fft.init(0);
     irFft.init(0);
 }
@@ -128,6 +131,7 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
         if (!(offset + static_cast<int32_t>(blockSize) >= start && offset <= end))
             continue;
         const size_t n = off < irLen ? std::min(irLen - off, blockSize) : 0;
+        currentHeld = true;
         irFftBuffer.clear();
         if (n > 0)
             std::memcpy(irFftBuffer.data(), ir + off, sizeof(float) * n);
@@ -153,6 +157,7 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
                 cma(preMultipliedPrevious, irDelta, input);
             }
             copySpectrum(previous, partition);
+            previousHeld = true;
         }
     }
     return true;
@@ -160,6 +165,9 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
 
 void FFTConvolver::swapIRSets()
 {
+    std::swap(currentHeld, previousHeld);
+    if (!previousHeld)
+        crossfadePosition = crossfadeLength;  // fading from silence would only lower the start
     for (size_t i = 0; i < segCount; ++i)
         segmentsIrPrevious[i].swap(segmentsIrCurrent[i]);
     if (segCount == 0)

@@ -92,7 +92,8 @@ public:
     // the current set (and the previous one while no crossfade runs). Always true.
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
     // The current set becomes the previous one, to be crossfaded out; the caller sets the
-    // crossfade fields first.
+    // crossfade fields first. A set that never held a response is not faded from: the new
+    // one starts at full level.
     void swapIRSets();
     // Writes len output samples.
     void process(const float* input, float* output, size_t len);
@@ -141,6 +142,9 @@ private:
     SplitComplex conv;
     SplitComplex irDelta;  // new minus old spectrum of a refreshed partition
     bool previousRanAtLastBlockEnd = false;  // whether overlapPrevious is this block's tail
+    // Whether each set was given a response range since the layout.
+    bool currentHeld = false;
+    bool previousHeld = false;
     // Between blocks, preMultiplied holds the terms 1 .. preparedCurrent - 1 of the coming
     // block's sum, and preMultipliedPrevious those up to preparedPrevious when preparingPrevious.
     size_t preparedCurrent = 1;

@@ -75,8 +75,8 @@ TEST_P(FFTConvolverLayout, BlockRoundsUpToAPowerOfTwoAndPartitionsCoverTheIr)
     ASSERT_TRUE(c.init(p.blockArg, h.data(), h.size()));
     EXPECT_EQ(c.partitionSize(), p.partitionSize);
     EXPECT_EQ(c.partitionCount(), p.partitionCount);
-    // init neither reads the IR nor touches the crossfade fields.
-    EXPECT_EQ(c.crossfadePosition, 0);
+    // init does not read the IR, and ends any crossfade: nothing played before it.
+    EXPECT_EQ(c.crossfadePosition, 10000);
     EXPECT_EQ(c.crossfadeLength, 10000);
     finishCrossfade(c);
     std::vector<float> out(700, 1.0f);
@@ -208,27 +208,33 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, FFTConvolverLatency, ::testing::Values(1, 2
 
 // --- Crossfade --------------------------------------------------------------------------------
 
-TEST(FFTConvolverCrossfade, FreshConvolverFadesInFromSilenceOverItsFirst10000Samples)
+// A first response must not fade in from the all-zero set a layout starts with: an impulse
+// at the very start would come out tens of dB low.
+TEST(FFTConvolverCrossfade, AFreshLayoutPlaysItsFirstResponseAtFullLevel)
 {
     const auto h = noise(1000, 21);
     const auto x = noise(12000, 22);
-    FFTConvolver c;
-    EXPECT_EQ(c.crossfadePosition, 0);
-    EXPECT_EQ(c.crossfadeLength, 10000);
-    ASSERT_TRUE(c.init(256, h.data(), h.size()));
-    c.updateIRRange(h.data(), h.size(), 0, 1000);  // crossfading: the current set only
-    const auto y = run(c, x, CallPattern::fixed(500).lengths(x.size()));
-    EXPECT_EQ(c.crossfadePosition, 10000);
+    for (const bool restartFirst : {false, true}) {
+        SCOPED_TRACE(restartFirst ? "restarted before the first range" : "no restart");
+        FFTConvolver c;
+        ASSERT_TRUE(c.init(256, h.data(), h.size()));
+        EXPECT_EQ(c.crossfadePosition, c.crossfadeLength) << "no crossfade pending after a layout";
+        if (restartFirst)
+            restart(c, 10000);  // from a set that never held a response
+        EXPECT_EQ(c.crossfadePosition, c.crossfadeLength);
+        c.updateIRRange(h.data(), h.size(), 0, 1000);
+        const auto y = run(c, x, CallPattern::fixed(500).lengths(x.size()));
 
-    FFTConvolver reference;
-    load(reference, 256, h);
-    const auto full = run(reference, x, CallPattern::fixed(500).lengths(x.size()));
-    // The previous set is all zeros: the output is the weight times the current path.
-    for (size_t i = 0; i < x.size(); ++i)
-        ASSERT_EQ(y[i], raisedCosine(static_cast<int32_t>(i), 10000) * full[i]) << "sample " << i;
-    EXPECT_EQ(y[0], 0.0f);
-    EXPECT_EQ(y[5000], 0.5f * full[5000]);
-    EXPECT_EQ(y[11000], full[11000]);
+        FFTConvolver reference;
+        load(reference, 256, h);
+        const auto full = run(reference, x, CallPattern::fixed(500).lengths(x.size()));
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(y[i], full[i]) << "sample " << i;
+
+        // The set that held this response is faded from at the next restart.
+        restart(c, 10000);
+        EXPECT_EQ(c.crossfadePosition, 0);
+    }
 }
 
 struct CrossfadeCase {
