@@ -3,6 +3,8 @@
 #include "dsp_kernels.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // ThreadSanitizer's runtime is not up yet when the load-time resolvers run.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
@@ -45,6 +47,18 @@ void addScaled(float* __restrict output, const float* __restrict input, float ga
 {
     for (size_t i = 0; i < n; ++i)
         output[i] = std::fma(input[i], gain, output[i]);
+}
+
+void copyFinite(float* __restrict out, const float* __restrict in, size_t n)
+{
+    constexpr uint32_t kExponent = 0x7f800000u;  // all ones: infinity or NaN
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &in[i], sizeof bits);
+        const uint32_t keep = (bits & kExponent) == kExponent ? 0u : ~0u;
+        bits &= keep;
+        std::memcpy(&out[i], &bits, sizeof bits);
+    }
 }
 
 }  // namespace fftconvolver

@@ -28,4 +28,9 @@ void crossfadeMix(float* output, const float* previous, const float* current, co
 // output[i] = fma(input[i], gain, output[i])
 void addScaled(float* output, const float* input, float gain, size_t n);
 
+// out[i] = in[i], or 0 where in[i] is a NaN or an infinity: one such sample would otherwise
+// poison every output for the length of the response. Decided on the bits, so it holds
+// under any floating-point flags.
+void copyFinite(float* out, const float* in, size_t n);
+
 }  // namespace fftconvolver

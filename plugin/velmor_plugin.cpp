@@ -1,11 +1,13 @@
 // The plug-in instance: information, parameter, the two states and the audio entry.
 #include "velmor_plugin.h"
 
+#include "dsp_kernels.h"
 #include "plugin_info.h"
 #include "random.h"
 #include "state_numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -116,14 +118,21 @@ String VelmorPlugin::getState(const char* key) const
 
 void VelmorPlugin::setPluginState(const char* value)
 {
-    // Applied once, and never after the first block fixed the id.
-    if (pluginStateApplied || registered)
+    // Before the first block it is applied once; the first block registers the id.
+    if (pluginStateApplied && !registered)
         return;
     uint32_t id = ownerId;
     try {
         if (!readOwnerId(nlohmann::json::parse(value), id))
             return;
     } catch (const std::exception&) {
+        return;
+    }
+    if (registered) {
+        // A project restored into a running instance: its saved sources carry the restored
+        // id, so the instance takes that id back unless another owner holds it.
+        if (controller->reclaimOwner(ownerId, id))
+            ownerId = id;
         return;
     }
     ownerId = id;
@@ -151,11 +160,6 @@ void VelmorPlugin::activate()
         return;
     if (inputCopy.size() < getBufferSize())
         inputCopy.resize(getBufferSize());
-    // The framework reports only changes from its own starting rate (44100), so a host
-    // running at that rate would leave the scene at its default.
-    const float rate = static_cast<float>(getSampleRate());
-    if (rate != controller->sampleRate)
-        controller->setSampleRate(rate);
 }
 
 void VelmorPlugin::run(const float** inputs, float** outputs, uint32_t frames)
@@ -163,26 +167,29 @@ void VelmorPlugin::run(const float** inputs, float** outputs, uint32_t frames)
     if (controller == nullptr)
         return;
     if (!registered) {
-        if (ownerId == 0)
-            ownerId = static_cast<uint32_t>(randomInt());
+        uint32_t id = ownerId;
+        if (id == 0)
+            id = static_cast<uint32_t>(randomInt());
         // A restored id survives only when a state arrived before the first block.
         if (!stateReceived)
-            ownerId = static_cast<uint32_t>(randomInt());
+            id = static_cast<uint32_t>(randomInt());
         stateReceived = true;
-        ownerId = controller->registerOwner(ownerId);
+        ownerId = controller->registerOwner(id);
         registered = true;
+    }
+    // Here rather than at the host's rate notification: the framework reports only changes
+    // from its own starting 44100, and a prepared instance that does not run yet must not
+    // retune the instances that do.
+    const float rate = static_cast<float>(getSampleRate());
+    if (rate != appliedSampleRate && rate > 0 && std::isfinite(rate)) {
+        controller->setSampleRate(rate);
+        appliedSampleRate = rate;
     }
     if (inputCopy.size() < frames)
         inputCopy.resize(frames);  // only past the largest block seen
-    std::memcpy(inputCopy.data(), inputs[0], sizeof(float) * frames);
+    fftconvolver::copyFinite(inputCopy.data(), inputs[0], frames);
     const float* input = inputCopy.data();
     controller->process(&input, outputs, frames, ownerId);
-}
-
-void VelmorPlugin::sampleRateChanged(double newSampleRate)
-{
-    if (controller != nullptr)
-        controller->setSampleRate(static_cast<float>(newSampleRate));
 }
 
 Plugin* createPlugin()

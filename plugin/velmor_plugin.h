@@ -8,12 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <vector>
 
 START_NAMESPACE_DISTRHO
 
-// Real-time contract: `run` copies the input (hosts may process in place) into a buffer
-// that grows only past the largest block seen, then calls Controller::process.
+// Real-time contract: `run` copies the input (hosts may process in place; non-finite samples
+// become silence) into a buffer that grows only past the largest block seen, then calls
+// Controller::process. The scene takes the instance's rate in the first block at a new rate.
 class VelmorPlugin : public Plugin {
 public:
     VelmorPlugin();
@@ -45,7 +47,6 @@ protected:
     void activate() override;
     void deactivate() override {}
     void run(const float** inputs, float** outputs, uint32_t frames) override;  // [audio]
-    void sampleRateChanged(double newSampleRate) override;                      // [main]
 
 private:
     void setPluginState(const char* value);
@@ -53,10 +54,14 @@ private:
     Controller* controller = nullptr;  // the process-wide scene; null in a dummy instance
     float dummyParamValue = 0;
     mutable ControllerStateCache controllerState;  // "ControllerState": text cached by stamp
-    uint32_t ownerId = 0;
+    // Written by the first block (audio) and by a restore into a running instance (main).
+    std::atomic<uint32_t> ownerId{0};
     bool pluginStateApplied = false;
     bool stateReceived = false;
-    bool registered = false;
+    std::atomic<bool> registered{false};
+    // The rate this instance last gave the scene. A host may prepare an instance at another
+    // rate before it runs: only the rate of instances that process reaches the scene.
+    float appliedSampleRate = 0;  // Hz; audio thread only
     std::vector<float> inputCopy;  // the block's input, read before any output is written
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelmorPlugin)

@@ -1,8 +1,11 @@
 // "PluginState" carries an instance's owner id through save and restore: kept when free at
-// the first block, replaced when another instance holds it, fixed once the first block ran.
+// the first block, replaced when another instance holds it, taken back by a running instance.
 #include "module_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using nlohmann::json;
 
@@ -78,13 +81,32 @@ TEST(OwnerIdState, IdsPastTheSignedRangeSurviveTheSignedForm)
     EXPECT_EQ(sourceOwner(sources[0]), id);
 }
 
-TEST(OwnerIdState, StateRestoredAfterTheFirstBlockLeavesTheId)
+// A project restored into running instances: each takes its saved id back, unless another
+// instance holds it (ids stay unique).
+TEST(OwnerIdState, StateRestoredAfterTheFirstBlockTakesAFreeIdBack)
 {
     auto instance = newInstance();
+    auto other = newInstance();
     processBlock(*instance);
+    processBlock(*other);
     const uint32_t id = ownerIdOf(*instance);
+    const uint32_t otherId = ownerIdOf(*other);
 
-    instance->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(id ^ 0x5a5a)}}));
+    instance->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(otherId)}}));
     processBlock(*instance);
-    EXPECT_EQ(ownerIdOf(*instance), id);
+    EXPECT_EQ(ownerIdOf(*instance), id) << "held by the other instance";
+
+    const uint32_t restored = id ^ otherId ^ 0x5a5a;
+    instance->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(restored)}}));
+    processBlock(*instance);
+    processBlock(*other);
+    EXPECT_EQ(ownerIdOf(*instance), restored);
+    EXPECT_EQ(ownerIdOf(*other), otherId);
+    const json sources = sceneOf(*instance)["room"]["sources"];
+    ASSERT_EQ(sources.size(), 2u) << "the old id's source released, a default one for the restored id";
+    std::vector<uint32_t> owners;
+    for (const json& source : sources)
+        owners.push_back(sourceOwner(source));
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), restored), 1);
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), otherId), 1);
 }
