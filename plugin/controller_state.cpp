@@ -27,10 +27,12 @@ bool receiveControllerState(Controller& controller, ControllerStateCache& cache,
         int64_t id = 0;
         if (!document.is_object() || !readStateId(document, id) || !sceneDocumentReadable(document))
             return false;
+        // A text without the whole scene is never handed back: saves serialise the scene.
+        const bool whole = isWholeSceneDocument(document);
         cache.controllerStateJson = std::move(document);
         cache.controllerStateText = text;
         cache.knownStateId = id;
-        cache.knowsStateId = true;
+        cache.knowsStateId = whole;
         if (id == controller.stateId)
             return false;  // the scene already holds this document
         return controller.loadState(cache.controllerStateJson, id);

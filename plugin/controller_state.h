@@ -24,7 +24,8 @@ struct ControllerStateCache {
 std::string controllerStateText(Controller& controller, ControllerStateCache& cache);
 
 // A host's text: a text that does not parse, is not an object, or holds a value of a type
-// the scene reader cannot take changes nothing. Otherwise the cache takes it, and the scene
-// loads it unless it already carries its stamp. Returns whether the scene loaded it.
+// the scene reader cannot take changes nothing. Otherwise the cache takes it (to be handed
+// back only when it holds the whole scene), and the scene loads it unless it already carries
+// its stamp. Returns whether the scene loaded it.
 // Never throws. [main]
 bool receiveControllerState(Controller& controller, ControllerStateCache& cache, const char* text);

@@ -406,3 +406,13 @@ bool Controller::loadState(const json& document, int64_t id)
     }
     return true;
 }
+
+bool isWholeSceneDocument(const json& document)
+{
+    const auto object = [](const json* value) { return value != nullptr && value->is_object(); };
+    const auto array = [](const json* value) { return value != nullptr && value->is_array(); };
+    const json* room = member(document, "room");
+    return member(document, "stateId") != nullptr && object(member(document, "atmosphere")) &&
+           object(member(document, "view")) && object(room) && array(member(*room, "walls")) &&
+           array(member(*room, "sources")) && array(member(*room, "mics"));
+}

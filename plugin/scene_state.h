@@ -42,3 +42,8 @@ void from_json(const nlohmann::json& j, RoomModel& r);
 // Whether the whole document can be read: the same type rules as the reader, applied to
 // throwaway records, so it needs no lock. [any thread]
 bool sceneDocumentReadable(const nlohmann::json& document);
+
+// Whether a document holds the whole scene, as the writer writes it: "stateId", "atmosphere",
+// "room" with its "walls", "sources" and "mics", and "view". Only such a text may be handed
+// back in place of the scene: a partial one would lose the rest of the room. [any thread]
+bool isWholeSceneDocument(const nlohmann::json& document);

@@ -770,14 +770,23 @@ TEST(ControllerStateCacheTest, AFreshInstanceSerialisesASceneRestoredWithTheLowe
     EXPECT_EQ(controllerStateText(c, fresh), savedText(c));
 }
 
+// A whole scene document as a host may hand it back: the scene's own text with another view
+// and stamp, indented.
+std::string wholeText(Controller& c, int64_t stamp, float scale)
+{
+    json document = json::parse(savedText(c));
+    document["stateId"] = stamp;
+    document["view"]["scale"] = {{"x", scale}, {"y", -scale}};
+    return document.dump(2);
+}
+
 TEST(ControllerStateCacheTest, ARestoredTextIsReturnedByteForByteUntilTheStampMoves)
 {
     Controller c;
     prepare(c);
     ControllerStateCache cache;
-    const char* text = "{ \"view\": {\"scale\": {\"y\": -20, \"x\": 20}, \"center\": {\"x\": 1, \"y\": 2}},\n"
-                       "  \"stateId\": 1700000000000 }";
-    ASSERT_TRUE(receiveControllerState(c, cache, text));
+    const std::string text = wholeText(c, 1700000000000, 20);
+    ASSERT_TRUE(receiveControllerState(c, cache, text.c_str()));
     EXPECT_EQ(c.stateId, 1700000000000);
     EXPECT_EQ(c.view.scale.x, 20.0f);
     EXPECT_EQ(cache.knownStateId, 1700000000000);
@@ -811,21 +820,51 @@ TEST(ControllerStateCacheTest, ARestoredTextIsReturnedByteForByteUntilTheStampMo
     EXPECT_EQ(controllerStateText(c, cache), second);
 }
 
+// A text without the whole scene loads, but handing it back would save a project that has
+// lost its room: saves serialise the scene instead.
+TEST(ControllerStateCacheTest, APartialTextIsNeverHandedBack)
+{
+    const char* const texts[] = {
+        "{}",
+        R"({"stateId": 5})",
+        R"({"stateId": 6, "view": {"center": {"x": 1, "y": 2}, "scale": {"x": 20, "y": -20}}})",
+        // Every part but one: no sources, no view, no stamp.
+        R"({"stateId": 7, "atmosphere": {}, "view": {"center": {}, "scale": {}}, "room": {"walls": [], "mics": []}})",
+        R"({"stateId": 8, "atmosphere": {}, "room": {"walls": [], "sources": [], "mics": []}})",
+        R"({"atmosphere": {}, "view": {"center": {}, "scale": {}}, "room": {"walls": [], "sources": [], "mics": []}})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Controller c;
+        prepare(c);
+        ControllerStateCache cache;
+        EXPECT_TRUE(receiveControllerState(c, cache, text));
+        const std::string saved = controllerStateText(c, cache);
+        EXPECT_EQ(saved, savedText(c));
+        EXPECT_TRUE(isWholeSceneDocument(json::parse(saved)));
+        // A second instance of the same project finds the stamp in the scene: it hands back
+        // the scene too.
+        ControllerStateCache second;
+        EXPECT_FALSE(receiveControllerState(c, second, text));
+        EXPECT_EQ(controllerStateText(c, second), savedText(c));
+    }
+}
+
 TEST(ControllerStateCacheTest, TheScenesOwnStampKeepsTheTextWithoutLoading)
 {
     Controller c;
     prepare(c);
     ControllerStateCache first;
-    const char* text = R"({"stateId": 5000, "room": {"walls": []}})";
-    ASSERT_TRUE(receiveControllerState(c, first, text));
-    ASSERT_TRUE(c.room.walls.empty());
+    const std::string text = wholeText(c, 5000, 30);
+    ASSERT_TRUE(receiveControllerState(c, first, text.c_str()));
+    ASSERT_EQ(c.view.scale.x, 30.0f);
     clearFlags(c);
 
     // A second instance restored from the same project finds the stamp in the scene.
-    const char* other = R"({"stateId": 5000, "room": {"sources": []}, "atmosphere": {"temperature": 3}})";
+    std::string other = wholeText(c, 5000, 40);
     const std::string before = describe(c);
     ControllerStateCache second;
-    EXPECT_FALSE(receiveControllerState(c, second, other));
+    EXPECT_FALSE(receiveControllerState(c, second, other.c_str()));
     EXPECT_EQ(describe(c), before);
     EXPECT_EQ(second.controllerStateText, other);
     EXPECT_EQ(second.controllerStateJson, json::parse(other));
