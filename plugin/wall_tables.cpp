@@ -13,6 +13,13 @@ float capped(float value, float limit)
     return limit < value ? limit : value;
 }
 
+// A reflectivity in [0, 0.99], NaN kept: a negative one from a state text would flip the
+// sign at every reflection and grow the response without bound.
+float reflectivityInRange(float value)
+{
+    return value < 0 ? 0.0f : capped(value, 0.99f);
+}
+
 }  // namespace
 
 void WallModel::prepare(int32_t bins, float sampleRate)
@@ -30,7 +37,7 @@ void WallModel::prepare(int32_t bins, float sampleRate)
     const float fStep = sampleRate / static_cast<float>(2 * bins);
     for (size_t b = 0; b < count; ++b) {
         const float f = fStep * static_cast<float>(b);
-        reflectivityBins[b] = capped(reflectivity.valueAt(f), 0.99f);
+        reflectivityBins[b] = reflectivityInRange(reflectivity.valueAt(f));
         const double d = capped(diffusivity.valueAt(f), 0.99f);
         diffusivityBins[b] = static_cast<float>(std::tan(d * (M_PI / 2)));
     }

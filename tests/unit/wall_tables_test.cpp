@@ -112,7 +112,7 @@ struct CapCase {
     double expectedReflectivity, expectedDiffusivity;
 };
 
-TEST(WallPrepare, TablesCapAtPointNineNineAndMapDiffusivityThroughTan)
+TEST(WallPrepare, ReflectivityTakenInZeroToPointNineNineDiffusivityCappedAndMappedThroughTan)
 {
     const CapCase cases[] = {
         {0.5f, 0.5f, 0.5, 1.0},                 // tan(pi/4)
@@ -120,7 +120,8 @@ TEST(WallPrepare, TablesCapAtPointNineNineAndMapDiffusivityThroughTan)
         {1.0f, 1.0f, 0.99, 63.6567},            // tan(0.99 pi/2)
         {1.7f, 3.0f, 0.99, 63.6567},            // far above the caps
         {0.0f, 0.0f, 0.0, 0.0},
-        {-0.25f, -0.5f, -0.25, -1.0},           // below range passes through uncapped
+        {-0.25f, -0.5f, 0.0, -1.0},             // a negative reflectivity would grow the IR
+        {-1.5f, 0.5f, 0.0, 1.0},
         {0.3f, 1.0f / 3, 0.3, 0.57735027},      // tan(pi/6)
     };
     for (const CapCase& c : cases) {
