@@ -47,6 +47,11 @@ std::map<size_t, Plans>& planCache()
 
 const Plans* plansFor(size_t n)
 {
+    // Other plug-ins in the host process may plan with the same libfftw3f at the same
+    // moment; our mutex guards only our own calls. (No fftwf_cleanup at unload: it would
+    // free their plans.)
+    static const bool plannerThreadSafe = (fftwf_make_planner_thread_safe(), true);
+    (void)plannerThreadSafe;
     std::lock_guard<std::mutex> lock(plannerMutex());
     auto it = planCache().find(n);
     if (it != planCache().end())
