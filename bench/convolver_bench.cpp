@@ -1,7 +1,7 @@
 // Convolution benchmark: the project's two-stage convolver against zita-convolver on one
 // pinned core, steady and with the engine's restarts; prints costs, cross-checks and goals.
-#include "audio_fft.h"
-#include "two_stage_fft_convolver.h"
+#include "dsp/audio_fft.h"
+#include "dsp/two_stage_fft_convolver.h"
 
 #include <zita-convolver.h>
 

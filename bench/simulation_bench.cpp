@@ -1,9 +1,9 @@
 // Particle-tracer benchmark: steps and audio blocks after each restart of a source, in the
 // default scene and in a 2 x 2 m room, and the steady audio block once the responses are done.
-#include "controller.h"
-#include "convolution_channel.h"
-#include "random.h"
-#include "source_simulation.h"
+#include "engine/controller.h"
+#include "dsp/convolution_channel.h"
+#include "base/random.h"
+#include "acoustics/source_simulation.h"
 
 #include <sched.h>
 #include <time.h>

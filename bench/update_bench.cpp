@@ -1,7 +1,7 @@
 // What one scene update costs the audio thread that runs it: a pattern bake and an
 // atmosphere update, both done under the scene's exclusive lock.
-#include "atmosphere.h"
-#include "pfr.h"
+#include "acoustics/atmosphere.h"
+#include "patterns/pfr.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The plug-in instance: information, parameter, the two states and the audio entry.
 #include "velmor_plugin.h"
 
-#include "dsp_kernels.h"
+#include "dsp/dsp_kernels.h"
 #include "plugin_info.h"
-#include "random.h"
-#include "state_numbers.h"
+#include "base/random.h"
+#include "state/state_numbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "DistrhoPlugin.hpp"
-#include "controller.h"
-#include "controller_state.h"
+#include "engine/controller.h"
+#include "state/controller_state.h"
 
 #include <nlohmann/json.hpp>
 

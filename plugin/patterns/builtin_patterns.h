@@ -2,7 +2,7 @@
 // and the loop they share to turn a level table into bands.
 #pragma once
 
-#include "pfr.h"
+#include "patterns/pfr.h"
 
 #include <cstddef>
 #include <vector>

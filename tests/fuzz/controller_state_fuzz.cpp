@@ -1,9 +1,9 @@
 // Fuzz target: arbitrary text restored as an instance's "ControllerState". Nothing may
 // crash; a rejected text changes nothing; an accepted one saves to a text that loads back.
-#include "controller.h"
-#include "controller_state.h"
-#include "scene_state.h"
-#include "state_numbers.h"
+#include "engine/controller.h"
+#include "state/controller_state.h"
+#include "state/scene_state.h"
+#include "state/state_numbers.h"
 
 #include <cmath>
 #include <cstdint>

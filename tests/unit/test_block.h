@@ -2,7 +2,7 @@
 // eight outputs pre-filled with 1.0 so a missing clear shows.
 #pragma once
 
-#include "controller.h"
+#include "engine/controller.h"
 
 #include <array>
 #include <vector>

@@ -485,7 +485,7 @@ def emit(pattern, authored):
     out = []
     out.append("// " + pattern["summary"])
     out.append("// Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.")
-    out.append('#include "builtin_patterns.h"')
+    out.append('#include "patterns/builtin_patterns.h"')
     out.append("")
     out.append("namespace {")
     out.append("")

@@ -1,0 +1,61 @@
+// The baked lobe table: sampling, running integrals and the lobe function.
+#include "acoustics/baked_table.h"
+
+#include <cmath>
+
+BakedTable2D::BakedTable2D(float nx_, float ny_, float xmin_, float xmax_, float ymin_, float ymax_)
+    : nx(nx_ > 0 ? static_cast<uint64_t>(nx_) : 0),
+      ny(ny_ > 0 ? static_cast<uint64_t>(ny_) : 0),
+      nxValue(nx_), nyValue(ny_),
+      xmin(xmin_), xmax(xmax_), ymin(ymin_), ymax(ymax_),
+      xRange(xmax_ - xmin_), yRange(ymax_ - ymin_),
+      xScale(nx_ / xRange), yScale(ny_ / yRange),
+      dx(xRange / nx_), dy(yRange / ny_)
+{
+    resize();
+}
+
+void BakedTable2D::resize()
+{
+    values.assign(nx, std::vector<float>(ny, 0.0f));
+    integralX.assign(nx, std::vector<float>(ny, 0.0f));
+}
+
+void BakedTable2D::bake(const std::function<void(float, float, float&)>& F)
+{
+    if (nx == 0 || ny == 0)
+        return;
+    for (uint64_t i = 0; i < nx; ++i) {
+        const float x = std::fma(static_cast<float>(i), dx, xmin);
+        for (uint64_t j = 0; j < ny; ++j) {
+            const float y = std::fma(static_cast<float>(j), dy, ymin);
+            F(x, y, values[i][j]);
+        }
+    }
+    for (uint64_t j = 0; j < ny; ++j)
+        integralX[0][j] = 0;
+    for (uint64_t i = 1; i < nx; ++i)
+        for (uint64_t j = 0; j < ny; ++j)
+            integralX[i][j] = std::fma(values[i - 1][j], dx, integralX[i - 1][j]);
+}
+
+BakedIntensityGaussian::BakedIntensityGaussian() : BakedTable2D(1000, 1000, -1, 1, 0, 1)
+{
+    bake(&BakedIntensityGaussian::lobe);
+}
+
+void BakedIntensityGaussian::lobe(float x, float y, float& out)
+{
+    const double halfPi = static_cast<float>(M_PI / 2);
+    const float t = static_cast<float>(std::tan((0.99f * y + 0.01) * halfPi));
+    const float u = std::tan(x * static_cast<float>(M_PI / 2)) / t;
+    const float offset = y - 0.6f;
+    const float norm = static_cast<float>(1.0 / (1.33f - 0.53f * (static_cast<double>(offset) * offset)));
+    out = static_cast<float>(((t + 1) / t) * (norm * 0.3989423f) * std::exp(-static_cast<double>(u) * u / 2));
+}
+
+const BakedIntensityGaussian& intensityTable()
+{
+    static const BakedIntensityGaussian table;
+    return table;
+}

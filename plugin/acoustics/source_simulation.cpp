@@ -1,0 +1,395 @@
+// The source simulation: set-up of the particle ring and the simulation steps that add one
+// shaped burst per visible (particle, microphone) pair into the impulse responses.
+#include "acoustics/source_simulation.h"
+
+#include "acoustics/atmosphere.h"
+#include "acoustics/baked_table.h"
+#include "dsp/convolution_channel.h"
+#include "base/denormals.h"
+#include "patterns/pfr.h"
+#include "acoustics/simulation_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float invPi = 0.31830987f;
+constexpr float twoPi = 6.2831855f;
+constexpr float twoOverPi = 0.63661977f;
+
+// Spreading weights use distances no shorter than this: a microphone dragged onto the
+// source would otherwise be boosted without bound.
+constexpr float minSpreadingDistance = 0.1f;
+
+// Angle from d to e in units of pi.
+float angleBetween(Pos d, Pos e)
+{
+    return invPi * std::atan2(cross(d, e), dot(d, e));
+}
+
+// Counter-clockwise angle from o to v in [0, 2 pi).
+float turnFrom(Pos o, Pos v)
+{
+    float angle = std::atan2(cross(o, v), dot(o, v));
+    if (angle < 0)
+        angle += twoPi;
+    return angle;
+}
+
+bool sameStrictSide(float a, float b)
+{
+    return (a > 0 && b > 0) || (a < 0 && b < 0);
+}
+
+// Whether the sight line a1-a2 meets the wall w1-w2. A wall lying along the sight line, or
+// a sight line lying along the wall, does not count; touching counts.
+bool segmentsMeet(Pos a1, Pos a2, Pos w1, Pos w2)
+{
+    const Pos a = minus(a2, a1);
+    const float d1 = cross(a, minus(w1, a1));
+    const float d2 = cross(a, minus(w2, a1));
+    if ((d1 == 0 && d2 == 0) || sameStrictSide(d1, d2))
+        return false;
+    const Pos w = minus(w2, w1);
+    const float e1 = cross(w, minus(a1, w1));
+    const float e2 = cross(w, minus(a2, w1));
+    return !((e1 == 0 && e2 == 0) || sameStrictSide(e1, e2));
+}
+
+// The baked gain row of a pattern at an angle, or null when the pattern has no table.
+// The row is capped: an angle a rounding step below 2 pi would index one row past the end.
+const std::vector<float>* patternRow(const Pfr* pattern, float angle, size_t& count, size_t bins)
+{
+    if (pattern == nullptr || pattern->bakedBins < 1 || pattern->gains.empty())
+        return nullptr;
+    const float position = angle * pattern->angleScale;
+    const size_t last = pattern->gains.size() - 1;
+    const size_t row = position > 0 ? std::min(last, static_cast<size_t>(std::min(position, static_cast<float>(last)))) : 0;
+    const std::vector<float>& gains = pattern->gains[row];
+    count = std::min({static_cast<size_t>(pattern->bakedBins), bins, gains.size()});
+    return &gains;
+}
+
+// Re-sizes a frame to what a fresh one of (size, sampleRate) would be, cleared; keeps its
+// buffers when they already are.
+void prepareFrame(SpectrumFrame& frame, uint64_t size, float sampleRate)
+{
+    if (frame.size != SpectrumFrame::nearestSize(size))
+        frame = SpectrumFrame(size, sampleRate);
+    frame.sampleRate = sampleRate;
+    frame.clear();
+}
+
+void buildImpulse(SpectrumFrame& frame, uint64_t size, float sampleRate)
+{
+    prepareFrame(frame, size, sampleRate);
+    if (frame.fftSize == 0)
+        return;
+    frame.centre() = 1.0f;
+    frame.fft->fft(frame.time.data(), frame.real.data(), frame.imag.data());
+    frame.real[0] = 0;
+    frame.imag[0] = 0;
+}
+
+ConvolutionChannel* channelAt(const MicModel& mic, int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mic.channels.size())
+        return nullptr;
+    return mic.channels[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+SourceSimulation::SourceSimulation() : intensity(&intensityTable()) {}
+
+void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_t bins_, int32_t index,
+                             float sampleRate)
+{
+    active = 1;
+    bins = bins_;
+    const uint64_t binCount = bins > 0 ? static_cast<uint64_t>(bins) : 0;
+
+    buildImpulse(impulseFrame, binCount, sampleRate);
+    prepareFrame(noiseFrame, binCount, sampleRate);
+    fillNoise(noiseFrame, 1.0f);
+    prepareFrame(workFrame, binCount, sampleRate);
+    binScratch.resize(binCount, 0.0f);
+    // A segment that comes out of a shadow is diffracted: wide at low frequencies, narrow at
+    // high ones.
+    shadowDiffusion.resize(binCount);
+    for (size_t b = 0; b < binCount; ++b)
+        shadowDiffusion[b] = std::exp2(-10.0f * static_cast<float>(b) / static_cast<float>(bins));
+    room = &room_;
+
+    for (MicModel& mic : room->mics) {
+        ConvolutionChannel* channel = channelAt(mic, index);
+        if (channel == nullptr)
+            continue;
+        channel->sampleRate = sampleRate;
+        channel->setIrSeconds(7.5f);
+        std::fill(channel->ir.begin(), channel->ir.end(), 0.0f);
+        fftconvolver::TwoStageFFTConvolver& convolver = *channel->convolver;
+        for (fftconvolver::FFTConvolver* inner :
+             {&convolver.headConvolver, &convolver.tailConvolver, &convolver.tailConvolver0}) {
+            inner->crossfadePosition = 0;
+            inner->crossfadeLength = static_cast<int32_t>(channel->crossfadeSamples);
+        }
+        for (fftconvolver::FFTConvolver* inner :
+             {&convolver.headConvolver, &convolver.tailConvolver, &convolver.tailConvolver0})
+            inner->swapIRSets();
+        channel->writtenTime = 0;
+        channel->refreshedTime = 0;
+    }
+
+    stepCount = 0;
+    particles.resize(particleCount > 0 ? static_cast<size_t>(particleCount) : 0);
+    if (particleCount < 1)
+        return;
+
+    const float angleStep = twoPi / static_cast<float>(particleCount);
+    const float initialDiffusion = static_cast<float>(angleStep / M_PI);
+    const size_t count = particles.size();
+    float theta = 0;
+    for (size_t i = 0; i < count; ++i) {
+        Particle& particle = particles[i];
+        theta += angleStep;
+        const Pos direction(std::cos(theta), std::sin(theta));
+        particle.reset(source.pos, direction, bins, 1.0f, initialDiffusion);
+        particle.previous = &particles[(i + count - 1) % count];
+        particle.next = &particles[(i + 1) % count];
+
+        size_t patternBins = 0;
+        if (const std::vector<float>* row = patternRow(source.pattern, turnFrom(source.orientation, direction),
+                                                      patternBins, particle.gains.size()))
+            for (size_t b = 0; b < patternBins; ++b)
+                particle.gains[b] *= (*row)[b];
+    }
+}
+
+bool SourceSimulation::lagging(int32_t index, float lookahead) const
+{
+    for (const MicModel& mic : room->mics) {
+        const ConvolutionChannel* channel = channelAt(mic, index);
+        if (channel != nullptr && channel->writtenTime - channel->refreshedTime < lookahead)
+            return true;
+    }
+    return false;
+}
+
+void SourceSimulation::advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate)
+{
+    if (room == nullptr) {
+        active = 0;  // never set up
+        return;
+    }
+    if (stepCount < maxSteps) {
+        const ScopedFlushDenormals flush;
+        if (room->mics.empty()) {
+            active = 0;
+            return;
+        }
+        // The look-ahead is tested before every step, so blocks far enough ahead run none.
+        while (stepCount < maxSteps && lagging(index, lookahead))
+            runStep(atmosphere, index, sampleRate);
+        if (stepCount >= maxSteps)
+            finishAtLimit(index);
+    }
+    endTest(index);
+}
+
+void SourceSimulation::runStep(const Atmosphere& atmosphere, int32_t index, float sampleRate)
+{
+    for (Particle& particle : particles)
+        particle.step(room->walls, atmosphere.speedOfSound);
+    ++stepCount;
+
+    const uint64_t binCount = bins > 0 ? static_cast<uint64_t>(bins) : 0;
+    if (stepCount == 1) {
+        buildImpulse(impulseFrame, binCount, sampleRate);
+        sourceFrame = &impulseFrame;
+    } else {
+        // Rebuilt in place: the same burst as a fresh frame, without allocating.
+        prepareFrame(noiseFrame, binCount, sampleRate);
+        fillNoise(noiseFrame, 1.0f);
+        sourceFrame = &noiseFrame;
+    }
+
+    updateBeams();
+    leaveWalls();
+    addBursts(atmosphere, index);
+}
+
+void SourceSimulation::updateBeams()
+{
+    for (Particle& particle : particles) {
+        const Particle& p = *particle.previous;
+        const Particle& n = *particle.next;
+        const ParticleState& s = particle.start;
+        particle.start.width = 0.5f * (length(minus(s.position, p.start.position)) +
+                                       length(minus(s.position, n.start.position)));
+        particle.start.spread = 0.5f * (std::fabs(angleBetween(s.direction, p.start.direction)) +
+                                        std::fabs(angleBetween(s.direction, n.start.direction)));
+        ParticleState& c = particle.current;
+        c.width = 0.5f * (length(minus(c.position, p.current.position)) +
+                          length(minus(c.position, n.current.position)));
+        c.spread = 0.5f * (std::fabs(angleBetween(c.direction, p.current.direction)) +
+                           std::fabs(angleBetween(c.direction, n.current.direction)));
+        if (c.width < s.width)
+            c.width = s.width;
+        if (c.spread < s.spread)
+            c.spread = s.spread;
+        const float growth = c.width - s.width;
+        particle.widthGrowth = growth == 0 ? 0.0f : growth / (c.time - s.time);
+    }
+}
+
+void SourceSimulation::leaveWalls()
+{
+    for (Particle& particle : particles) {
+        const WallModel* wall = particle.start.wall;
+        if (wall == nullptr)
+            continue;
+        const size_t count = std::min({particle.gains.size(), wall->reflectivityBins.size(),
+                                       wall->diffusivityBins.size()});
+        const float spread = particle.start.spread;
+        for (size_t b = 0; b < count; ++b) {
+            particle.gains[b] *= wall->reflectivityBins[b];
+            particle.diffusionSum[b] += wall->diffusivityBins[b];
+        }
+        widenDiffusion(particle.diffusion.data(), particle.diffusionSum.data(), spread, count);
+    }
+}
+
+void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
+{
+    const float c = atmosphere.speedOfSound;
+    const size_t binCount = std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
+                                      sourceFrame->real.size()});
+    const float q = static_cast<float>(std::pow(static_cast<double>(0.6666667f), stepCount - 1));
+    const float k = static_cast<float>(M_PI / particleCount);
+    const BakedIntensityGaussian& lobeTable = *intensity;
+    const size_t airRows = std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
+    const std::vector<WallModel>& walls = room->walls;
+
+    for (MicModel& mic : room->mics) {
+        ConvolutionChannel* channel = channelAt(mic, index);
+        if (channel == nullptr)
+            continue;
+        float minArrival = 100.0f;
+        const int64_t irLength = static_cast<int64_t>(channel->ir.size());
+
+        for (Particle& particle : particles) {
+            if (!particle.alive || !particle.previous->alive || !particle.next->alive)
+                continue;
+            const ParticleState& s = particle.start;
+            const size_t count = std::min({binCount, particle.gains.size(), particle.diffusion.size()});
+
+            const Pos toMic = minus(mic.pos, s.position);
+            const float dist = length(toMic);
+            const float arrival = s.time + dist / c;
+
+            bool startHidden = false;
+            bool endHidden = false;
+            for (const WallModel& wall : walls) {
+                if (!startHidden)
+                    startHidden = segmentsMeet(s.position, mic.pos, wall.start.pos, wall.end.pos);
+                if (!endHidden)
+                    endHidden = segmentsMeet(particle.current.position, mic.pos, wall.start.pos, wall.end.pos);
+                if (startHidden && endHidden)
+                    break;
+            }
+            if (startHidden && endHidden) {
+                minArrival = std::min(minArrival, arrival);
+                continue;
+            }
+            if (startHidden) {
+                // The segment comes out of the shadow.
+                std::copy_n(shadowDiffusion.begin(), std::min(shadowDiffusion.size(), particle.diffusion.size()),
+                            particle.diffusion.begin());
+            }
+
+            const float travelled = arrival * c;
+            const float spreadLength = std::max(travelled, minSpreadingDistance);
+            const float spreadDist = std::max(dist, minSpreadingDistance);
+            BurstShape shape{};
+            shape.count = count;
+            shape.spreading = q / (spreadLength * spreadLength) +
+                              (1 - q) * k / (s.width + particle.widthGrowth * spreadDist / c);
+
+            // The lobe's integral over the angles the microphone covers, seen from the
+            // segment's start.
+            const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
+            const float a = invPi * std::atan2(cross(u, s.direction), dot(u, s.direction));
+            const float h = twoOverPi * std::atan(s.width / dist) + k;
+            const float lo = std::max(a - h, -1.0f);
+            const float hi = std::min(a + h, 1.0f);
+            shape.diffusion = particle.diffusion.data();
+            shape.lobeLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))].data();
+            shape.lobeHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))].data();
+            shape.lobeYMin = lobeTable.ymin;
+            shape.lobeYScale = lobeTable.yScale;
+            shape.lobeRows = lobeTable.ny;
+
+            if (airRows > 0) {
+                const float steps = travelled * atmosphere.stepsPerMetre;
+                const size_t last = airRows - 1;
+                const size_t i0 = steps > 0 ? static_cast<size_t>(std::min(steps, static_cast<float>(last))) : 0;
+                const size_t i1 = std::min(last, i0 + 1);
+                const std::vector<float>& g0 = atmosphere.airGains[i0];
+                const std::vector<float>& g1 = atmosphere.airGains[i1];
+                shape.air0 = g0.data();
+                shape.air1 = g1.data();
+                shape.airMix = std::min(steps - static_cast<float>(i0), 1.0f);
+                shape.airBins = std::min({count, g0.size(), g1.size()});
+            }
+
+            if (const std::vector<float>* row = patternRow(
+                    mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
+                shape.pattern = row->data();
+
+            shape.gains = particle.gains.data();
+            shape.sourceRe = sourceFrame->real.data();
+            shape.sourceIm = sourceFrame->imag.data();
+            bool audible = false;
+            const bool finite = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
+            // A NaN or infinite sum would poison the response until the next restart.
+            if (!finite || !std::isfinite(arrival))
+                continue;
+
+            // Signed: a burst under one sample from the source has no room before the IR.
+            const float position = arrival * workFrame.sampleRate;
+            if (audible && position >= 0 && position < static_cast<float>(irLength)) {
+                const int64_t start = static_cast<int64_t>(position) - 1;
+                if (start >= 0 && start + static_cast<int64_t>(workFrame.fftSize) <= irLength - 100)
+                    workFrame.fft->ifftAdd(channel->ir.data() + start, workFrame.real.data(), workFrame.imag.data());
+            }
+            minArrival = std::min(minArrival, arrival);
+        }
+        channel->writtenTime = minArrival;
+    }
+}
+
+void SourceSimulation::finishAtLimit(int32_t index)
+{
+    // Out of steps: what is not written stays silent, and the convolver must take it all
+    // in, or it keeps the previous response's tail in the parts it never reaches.
+    for (MicModel& mic : room->mics)
+        if (ConvolutionChannel* channel = channelAt(mic, index))
+            if (channel->writtenTime < channel->irSeconds)
+                channel->writtenTime = channel->irSeconds;
+}
+
+void SourceSimulation::endTest(int32_t index)
+{
+    if (room->mics.empty()) {
+        active = 0;
+        return;
+    }
+    for (const MicModel& mic : room->mics) {
+        const ConvolutionChannel* channel = channelAt(mic, index);
+        if (channel != nullptr && channel->writtenTime < channel->irSeconds)
+            return;  // a NaN comparison counts as reached
+    }
+    active = 0;
+}

@@ -1,0 +1,53 @@
+// SourceSimulation: traces one source's ring of particles through the room and writes its
+// impulse response to every microphone, staying a look-ahead in front of the convolution.
+#pragma once
+
+#include "acoustics/particle.h"
+#include "acoustics/spectrum_frame.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Atmosphere;
+struct BakedIntensityGaussian;
+struct ConvolutionChannel;
+struct RoomModel;
+struct SourceModel;
+
+// Real-time contract: the first `setup` allocates the particles and frames; later set-ups
+// of the same bin count and `advance` allocate nothing. Audio thread of the source's owner,
+// under the scene's shared hold; writes only its own members and the channels at its index.
+struct SourceSimulation {
+    SourceSimulation();
+
+    // Restarts for the source at `index` of the room's sources: IRs zeroed, crossfades
+    // started, particles at the source. Walls, patterns and atmosphere must be prepared.
+    void setup(const SourceModel& source, RoomModel& room, int32_t bins, int32_t index, float sampleRate);
+    // Runs the simulation steps this block needs: while some channel's written part is less
+    // than `lookahead` seconds ahead of its refreshed part, up to `maxSteps` in all.
+    void advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate);
+
+    int32_t bins = -1;
+    int32_t particleCount = 360;
+    int32_t maxSteps = 1000;
+    uint8_t active = 1;
+    const BakedIntensityGaussian* intensity;
+    RoomModel* room = nullptr;
+    int32_t stepCount = 0;
+    std::vector<Particle> particles;
+    SpectrumFrame impulseFrame;
+    SpectrumFrame noiseFrame;
+    SpectrumFrame workFrame;
+    const SpectrumFrame* sourceFrame = nullptr;  // the impulse or noise frame of this step
+    std::vector<float> binScratch;
+    std::vector<float> shadowDiffusion;  // per bin: the diffusion of a segment leaving a shadow
+
+private:
+    bool lagging(int32_t index, float lookahead) const;
+    void runStep(const Atmosphere& atmosphere, int32_t index, float sampleRate);
+    void updateBeams();
+    void leaveWalls();
+    void addBursts(const Atmosphere& atmosphere, int32_t index);
+    void finishAtLimit(int32_t index);
+    void endTest(int32_t index);
+};

@@ -1,0 +1,39 @@
+// ConvolutionChannel: one source's contribution to one microphone's output. It holds the
+// impulse response, hands it to its two-stage convolver range by range and adds the result.
+#pragma once
+
+#include "dsp/two_stage_fft_convolver.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Real-time contract: the convolver is laid out (allocating) at the first `process`; after
+// that only the two scratch vectors grow, when a block is longer than any before.
+// Audio thread of the owning instance, under the scene's shared hold.
+struct ConvolutionChannel {
+    ConvolutionChannel(float irSeconds, float sampleRate);
+    ~ConvolutionChannel();
+    ConvolutionChannel(const ConvolutionChannel&) = delete;
+    ConvolutionChannel& operator=(const ConvolutionChannel&) = delete;
+
+    // Sets the IR length at the channel's rate. When the sample count changes (other seconds
+    // or another rate) the IR is resized and the convolver laid out again at the next block.
+    void setIrSeconds(float seconds);
+    // Convolves frames samples of input and adds them, times outputGain, into output.
+    void process(const float* input, float* output, uint64_t frames, float inputGain, float outputGain);
+
+    float sampleRate;        // Hz
+    float irSeconds = -1;    // s
+    uint64_t irSamples = 0;
+    std::vector<float> ir;
+    float writtenTime = 0;   // s: the IR is final up to here
+    float refreshedTime = 0; // s: the convolver has the IR up to here
+    uint64_t headBlockSize = 512;
+    uint64_t tailBlockSize = 4096;
+    bool initialised = false;
+    std::unique_ptr<fftconvolver::TwoStageFFTConvolver> convolver;
+    uint64_t crossfadeSamples;
+    std::vector<float> scaledInput;
+    std::vector<float> convolved;
+};

@@ -1,0 +1,314 @@
+// The partitioned convolver: layout, range refresh, IR-set swap and the audio path
+// (fill, transform, multiply-accumulate, overlap-add, crossfade).
+#include "dsp/fft_convolver.h"
+
+#include "dsp/dsp_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace fftconvolver {
+
+namespace {
+
+void cma(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b)
+{
+    complexMultiplyAccumulate(acc.re.data(), acc.im.data(), a.re.data(), a.im.data(), b.re.data(), b.im.data(),
+                              acc.size);
+}
+
+// delta := to - delta, bin by bin (delta holds the old spectrum on entry).
+void subtractFrom(SplitComplex& delta, const SplitComplex& to)
+{
+    for (size_t k = 0; k < delta.size; ++k) {
+        delta.re[k] = to.re[k] - delta.re[k];
+        delta.im[k] = to.im[k] - delta.im[k];
+    }
+}
+
+void copySpectrum(SplitComplex& to, const SplitComplex& from)
+{
+    std::memcpy(to.re.data(), from.re.data(), sizeof(float) * to.size);
+    std::memcpy(to.im.data(), from.im.data(), sizeof(float) * to.size);
+}
+
+}  // namespace
+
+void SplitComplex::copyFrom(const SplitComplex& other)
+{
+    copySpectrum(*this, other);
+}
+
+void Sum(float* out, const float* a, const float* b, size_t len)
+{
+    sumArrays(out, a, b, len);
+}
+
+void ComplexMultiplyAccumulate(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b)
+{
+    cma(acc, a, b);
+}
+
+FFTConvolver::FFTConvolver() = default;
+
+FFTConvolver::~FFTConvolver()
+{
+    reset();
+}
+
+void FFTConvolver::reset()
+{
+    segments.clear();
+    segmentsIrPrevious.clear();
+    segmentsIrCurrent.clear();
+    inputBuffer.resize(0);
+    fftBufferPrevious.resize(0);
+    fftBuffer.resize(0);
+    irFftBuffer.resize(0);
+    overlapPrevious.resize(0);
+    overlapCurrent.resize(0);
+    preMultipliedPrevious.resize(0);
+    preMultiplied.resize(0);
+    convPrevious.resize(0);
+    conv.resize(0);
+    irDelta.resize(0);
+    blockSize = segSize = segCount = fftComplexSize = 0;
+    current = inputBufferFill = 0;
+    previousRanAtLastBlockEnd = false;
+    preparedCurrent = preparedPrevious = 1;
+    preparingPrevious = false;
+    // Nothing was played before a layout: no crossfade from it.
+    currentHeld = previousHeld = false;
+    crossfadePosition = crossfadeLength;
+    fft.init(0);
+    irFft.init(0);
+}
+
+bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRange*/, size_t irLen)
+{
+    reset();
+    if (blockSize_ == 0 || irLen == 0)
+        return blockSize_ != 0;
+
+    blockSize = nextPowerOf2(blockSize_);
+    segSize = 2 * blockSize;
+    segCount = static_cast<size_t>(std::ceil(static_cast<float>(irLen) / static_cast<float>(blockSize)));
+    fftComplexSize = audiofft::AudioFFT::ComplexSize(segSize);
+
+    fft.init(segSize);
+    irFft.init(segSize);
+    irFftBuffer.resize(segSize);
+    fftBufferPrevious.resize(segSize);
+    fftBuffer.resize(segSize);
+    for (size_t i = 0; i < segCount; ++i) {
+        for (auto* set : {&segments, &segmentsIrPrevious, &segmentsIrCurrent}) {
+            set->push_back(std::make_unique<SplitComplex>());
+            set->back()->resize(fftComplexSize);
+        }
+    }
+    preMultipliedPrevious.resize(fftComplexSize);
+    preMultiplied.resize(fftComplexSize);
+    convPrevious.resize(fftComplexSize);
+    conv.resize(fftComplexSize);
+    irDelta.resize(fftComplexSize);
+    overlapPrevious.resize(blockSize);
+    overlapCurrent.resize(blockSize);
+    inputBuffer.resize(blockSize);
+    current = 0;
+    inputBufferFill = 0;
+    return true;
+}
+
+bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count)
+{
+    if (segCount == 0)
+        return true;
+    const int32_t end = start + count;
+    for (size_t i = 0; i < segCount; ++i) {
+        const size_t off = i * blockSize;
+        const int32_t offset = static_cast<int32_t>(off);
+        if (!(offset + static_cast<int32_t>(blockSize) >= start && offset <= end))
+            continue;
+        const size_t n = off < irLen ? std::min(irLen - off, blockSize) : 0;
+        currentHeld = true;
+        irFftBuffer.clear();
+        if (n > 0)
+            std::memcpy(irFftBuffer.data(), ir + off, sizeof(float) * n);
+        SplitComplex& partition = *segmentsIrCurrent[i];
+        // Between blocks a term of this partition may already be in a sum prepared for the
+        // coming block: correct it by the change of the spectrum.
+        const bool between = inputBufferFill == 0 && i >= 1;
+        const bool inCurrentSum = between && i < preparedCurrent;
+        const bool inPreviousSum = between && !crossfading() && preparingPrevious && i < preparedPrevious;
+        if (inCurrentSum)
+            copySpectrum(irDelta, partition);
+        irFft.fft(irFftBuffer.data(), partition.re.data(), partition.im.data());
+        const SplitComplex& input = *segments[(current + i) % segCount];
+        if (inCurrentSum) {
+            subtractFrom(irDelta, partition);
+            cma(preMultiplied, irDelta, input);
+        }
+        if (!crossfading()) {
+            SplitComplex& previous = *segmentsIrPrevious[i];
+            if (inPreviousSum) {
+                copySpectrum(irDelta, previous);
+                subtractFrom(irDelta, partition);
+                cma(preMultipliedPrevious, irDelta, input);
+            }
+            copySpectrum(previous, partition);
+            previousHeld = true;
+        }
+    }
+    return true;
+}
+
+void FFTConvolver::swapIRSets()
+{
+    std::swap(currentHeld, previousHeld);
+    if (!previousHeld)
+        crossfadePosition = crossfadeLength;  // fading from silence would only lower the start
+    for (size_t i = 0; i < segCount; ++i)
+        segmentsIrPrevious[i].swap(segmentsIrCurrent[i]);
+    if (segCount == 0)
+        return;
+    if (previousRanAtLastBlockEnd) {
+        overlapPrevious.swap(overlapCurrent);
+    } else {
+        // The previous path's overlap is from some earlier crossfade: the new previous
+        // path must continue what was just playing, and so must the current one.
+        std::memcpy(overlapPrevious.data(), overlapCurrent.data(), sizeof(float) * blockSize);
+    }
+    if (inputBufferFill == 0) {
+        // Between blocks the running sums belong to the coming block: they follow their sets.
+        preMultiplied.re.swap(preMultipliedPrevious.re);
+        preMultiplied.im.swap(preMultipliedPrevious.im);
+        std::swap(preparedCurrent, preparedPrevious);
+        if (!preparingPrevious) {
+            preMultiplied.clear();
+            preparedCurrent = 1;
+        }
+        preparingPrevious = true;
+    } else {
+        // Inside a block the previous path finishes it with the sum the current path built
+        // at the block start, not one left from an older crossfade.
+        copySpectrum(preMultipliedPrevious, preMultiplied);
+    }
+}
+
+void FFTConvolver::accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set,
+                              size_t& next, size_t limit)
+{
+    for (; next < limit; ++next)
+        cma(sum, *set[next], *segments[(current + next) % segCount]);
+}
+
+void FFTConvolver::prepareNextBlock(size_t callsLeft)
+{
+    if (segCount == 0 || inputBufferFill != 0 || callsLeft == 0)
+        return;
+    // An even share of what is left, so a sum restarted by a swap still spreads out.
+    auto share = [&](size_t next) { return next + (segCount - next + callsLeft - 1) / callsLeft; };
+    accumulate(preMultiplied, segmentsIrCurrent, preparedCurrent, std::min(segCount, share(preparedCurrent)));
+    if (crossfading()) {
+        if (!preparingPrevious) {
+            preMultipliedPrevious.clear();
+            preparedPrevious = 1;
+            preparingPrevious = true;
+        }
+        accumulate(preMultipliedPrevious, segmentsIrPrevious, preparedPrevious,
+                   std::min(segCount, share(preparedPrevious)));
+    }
+}
+
+void FFTConvolver::process(const float* input, float* output, size_t len)
+{
+    if (segCount == 0) {
+        std::fill(output, output + len, 0.0f);
+        return;
+    }
+    if (outputPrevious.size() < len) {
+        outputPrevious.resize(len);
+        outputCurrent.resize(len);
+    }
+    if (len == 0)
+        return;
+
+    const bool running = crossfading();
+    size_t processed = 0;
+    while (processed < len) {
+        const size_t fill = inputBufferFill;
+        const size_t processing = std::min(blockSize - fill, len - processed);
+
+        std::memcpy(inputBuffer.data() + fill, input + processed, sizeof(float) * processing);
+        std::memcpy(fftBuffer.data(), inputBuffer.data(), sizeof(float) * blockSize);
+        std::memset(fftBuffer.data() + blockSize, 0, sizeof(float) * blockSize);
+        SplitComplex& spectrum = *segments[current];
+        fft.fft(fftBuffer.data(), spectrum.re.data(), spectrum.im.data());
+
+        if (fill == 0) {
+            // A new block: finish its sums over the older input blocks (what was not
+            // prepared ahead).
+            accumulate(preMultiplied, segmentsIrCurrent, preparedCurrent, segCount);
+            if (running) {
+                if (!preparingPrevious) {
+                    preMultipliedPrevious.clear();
+                    preparedPrevious = 1;
+                    preparingPrevious = true;
+                }
+                accumulate(preMultipliedPrevious, segmentsIrPrevious, preparedPrevious, segCount);
+            }
+        }
+
+        copySpectrum(conv, preMultiplied);
+        cma(conv, spectrum, *segmentsIrCurrent[0]);
+        fft.ifft(fftBuffer.data(), conv.re.data(), conv.im.data());
+        sumArrays(outputCurrent.data() + processed, fftBuffer.data() + fill, overlapCurrent.data() + fill, processing);
+        if (running) {
+            copySpectrum(convPrevious, preMultipliedPrevious);
+            cma(convPrevious, spectrum, *segmentsIrPrevious[0]);
+            fft.ifft(fftBufferPrevious.data(), convPrevious.re.data(), convPrevious.im.data());
+            sumArrays(outputPrevious.data() + processed, fftBufferPrevious.data() + fill,
+                      overlapPrevious.data() + fill, processing);
+        }
+
+        inputBufferFill += processing;
+        if (inputBufferFill == blockSize) {
+            inputBuffer.clear();
+            inputBufferFill = 0;
+            std::memcpy(overlapCurrent.data(), fftBuffer.data() + blockSize, sizeof(float) * blockSize);
+            if (running)
+                std::memcpy(overlapPrevious.data(), fftBufferPrevious.data() + blockSize, sizeof(float) * blockSize);
+            previousRanAtLastBlockEnd = running;
+            current = (current == 0 ? segCount : current) - 1;
+            preMultiplied.clear();  // the coming block's sum starts empty
+            preparedCurrent = 1;
+            preparingPrevious = false;
+        }
+        processed += processing;
+    }
+
+    if (running)
+        applyCrossfade(output, len);
+    else
+        std::memcpy(output, outputCurrent.data(), sizeof(float) * len);
+}
+
+void FFTConvolver::applyCrossfade(float* output, size_t len)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const float length = static_cast<float>(crossfadeLength);
+    constexpr size_t kChunk = 64;
+    float weights[kChunk];
+    for (size_t start = 0; start < len; start += kChunk) {
+        const size_t n = std::min(kChunk, len - start);
+        for (size_t i = 0; i < n; ++i) {
+            const float t = std::min(static_cast<float>(crossfadePosition) / length, 1.0f);
+            weights[i] = static_cast<float>(0.5 * (1.0 - std::cos(kPi * static_cast<double>(t))));
+            ++crossfadePosition;
+        }
+        crossfadeMix(output + start, outputPrevious.data() + start, outputCurrent.data() + start, weights, n);
+    }
+}
+
+}  // namespace fftconvolver

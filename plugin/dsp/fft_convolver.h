@@ -1,0 +1,155 @@
+// fftconvolver::FFTConvolver: a uniformly partitioned, zero-latency FFT convolver whose
+// impulse response enters range by range and is crossfaded in from the previous one.
+#pragma once
+
+#include "dsp/audio_fft.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace fftconvolver {
+
+// An owned array of samples; resize always leaves it zeroed.
+template <typename T>
+class Buffer {
+public:
+    Buffer() = default;
+    explicit Buffer(size_t n) { resize(n); }
+    virtual ~Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    void resize(size_t n)
+    {
+        if (n != size_)
+            data_.reset(n > 0 ? new T[n] : nullptr);
+        size_ = n;
+        clear();
+    }
+    void clear()
+    {
+        for (size_t i = 0; i < size_; ++i)
+            data_[i] = T();
+    }
+    void swap(Buffer& other) noexcept
+    {
+        data_.swap(other.data_);
+        std::swap(size_, other.size_);
+    }
+    size_t size() const { return size_; }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0;
+};
+
+using SampleBuffer = Buffer<float>;
+
+struct SplitComplex {
+    size_t size = 0;
+    SampleBuffer re;
+    SampleBuffer im;
+
+    void resize(size_t n)
+    {
+        re.resize(n);
+        im.resize(n);
+        size = n;
+    }
+    void clear()
+    {
+        re.clear();
+        im.clear();
+    }
+    void copyFrom(const SplitComplex& other);  // same size
+};
+
+// out[i] = a[i] + b[i]
+void Sum(float* out, const float* a, const float* b, size_t len);
+// acc += a x b over acc.size bins, each two-product sum fused before it is added.
+void ComplexMultiplyAccumulate(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b);
+
+// Real-time contract: `init` allocates everything; `process`, `updateIRRange` and
+// `swapIRSets` allocate nothing, except the two output scratch vectors, which grow when a
+// call is longer than any before. One thread at a time.
+class FFTConvolver {
+public:
+    FFTConvolver();
+    virtual ~FFTConvolver();
+    FFTConvolver(const FFTConvolver&) = delete;
+    FFTConvolver& operator=(const FFTConvolver&) = delete;
+
+    // Lays out partitions for irLen samples; the IR itself is not read (all spectra zero).
+    bool init(size_t blockSize, const float* ir, size_t irLen);
+    void reset();
+    // Re-transforms the partitions the closed range [start, start + count] touches into
+    // the current set (and the previous one while no crossfade runs). Always true.
+    bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
+    // The current set becomes the previous one, to be crossfaded out; the caller sets the
+    // crossfade fields first. A set that never held a response is not faded from: the new
+    // one starts at full level.
+    void swapIRSets();
+    // Writes len output samples.
+    void process(const float* input, float* output, size_t len);
+    // Between whole blocks: adds the share of the coming block's sums of older input spectra
+    // times IR partitions that is due when `callsLeft` such calls remain before that block
+    // starts, so no single call carries them all. A partition refreshed after its term was
+    // added corrects the sum by the difference, so the result stays that of the new IR.
+    void prepareNextBlock(size_t callsLeft);
+
+    // Public: the simulation starts crossfades by writing them.
+    int32_t crossfadePosition = 0;   // output samples of the crossfade so far
+    int32_t crossfadeLength = 10000; // samples
+
+    size_t partitionCount() const { return segCount; }
+    size_t partitionSize() const { return blockSize; }
+
+private:
+    bool crossfading() const { return crossfadePosition < crossfadeLength; }
+    void applyCrossfade(float* output, size_t len);
+    // Adds partitions [next, limit) of a set into its running sum for the coming block.
+    void accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next,
+                    size_t limit);
+
+    size_t blockSize = 0;
+    size_t segSize = 0;
+    size_t segCount = 0;
+    size_t fftComplexSize = 0;
+    size_t current = 0;
+    size_t inputBufferFill = 0;
+    audiofft::AudioFFT fft;
+    audiofft::AudioFFT irFft;
+    std::vector<std::unique_ptr<SplitComplex>> segments;
+    std::vector<std::unique_ptr<SplitComplex>> segmentsIrPrevious;
+    std::vector<std::unique_ptr<SplitComplex>> segmentsIrCurrent;
+    std::vector<float> outputPrevious;
+    std::vector<float> outputCurrent;
+    SampleBuffer inputBuffer;
+    SampleBuffer fftBufferPrevious;
+    SampleBuffer fftBuffer;
+    SampleBuffer irFftBuffer;
+    SampleBuffer overlapPrevious;
+    SampleBuffer overlapCurrent;
+    SplitComplex preMultipliedPrevious;
+    SplitComplex preMultiplied;
+    SplitComplex convPrevious;
+    SplitComplex conv;
+    SplitComplex irDelta;  // new minus old spectrum of a refreshed partition
+    bool previousRanAtLastBlockEnd = false;  // whether overlapPrevious is this block's tail
+    // Whether each set was given a response range since the layout.
+    bool currentHeld = false;
+    bool previousHeld = false;
+    // Between blocks, preMultiplied holds the terms 1 .. preparedCurrent - 1 of the coming
+    // block's sum, and preMultipliedPrevious those up to preparedPrevious when preparingPrevious.
+    size_t preparedCurrent = 1;
+    size_t preparedPrevious = 1;
+    bool preparingPrevious = false;
+};
+
+}  // namespace fftconvolver

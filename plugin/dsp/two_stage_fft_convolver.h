@@ -1,0 +1,47 @@
+// fftconvolver::TwoStageFFTConvolver: a long impulse response without latency, as a head
+// of short partitions, a first tail of short partitions and a tail of long partitions.
+#pragma once
+
+#include "dsp/fft_convolver.h"
+
+namespace fftconvolver {
+
+// Real-time contract: `init` allocates everything; `process` and `updateIRRange` allocate
+// nothing beyond the head's output scratch on longer calls. The tail runs inside `process`
+// on the calling thread: its sums over older input blocks spread over the head blocks, the
+// rest in the call that completes a tail block.
+class TwoStageFFTConvolver {
+public:
+    TwoStageFFTConvolver();
+    virtual ~TwoStageFFTConvolver();
+    TwoStageFFTConvolver(const TwoStageFFTConvolver&) = delete;
+    TwoStageFFTConvolver& operator=(const TwoStageFFTConvolver&) = delete;
+
+    bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+    void reset();
+    bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
+    void process(const float* input, float* output, size_t len);
+
+    // Convolves backgroundProcessingInput with the tail into tailOutput; `process` never calls it.
+    virtual void startBackgroundProcessing();
+    virtual void waitForBackgroundProcessing() {}
+
+    // The simulation starts a crossfade in each of the three.
+    FFTConvolver headConvolver;    // IR [0, tail)
+    FFTConvolver tailConvolver0;   // IR [tail, 2 tail), head-size partitions
+    FFTConvolver tailConvolver;    // IR [2 tail, end), tail-size partitions
+
+private:
+    size_t headBlockSize = 0;
+    size_t tailBlockSize = 0;
+    SampleBuffer tailOutput0;
+    SampleBuffer tailPrecalculated0;
+    SampleBuffer tailOutput;
+    SampleBuffer tailPrecalculated;
+    SampleBuffer tailInput;
+    size_t tailInputFill = 0;
+    size_t precalculatedPos = 0;
+    SampleBuffer backgroundProcessingInput;
+};
+
+}  // namespace fftconvolver

@@ -1,0 +1,351 @@
+// The Controller's operations: default room, owner registry, scene update and audio block.
+#include "engine/controller.h"
+
+#include "dsp/audio_fft.h"
+#include "acoustics/baked_table.h"
+#include "dsp/convolution_channel.h"
+#include "patterns/pfr.h"
+#include "base/random.h"
+#include "acoustics/source_simulation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+int64_t wallClockMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Controller::Controller()
+{
+    // The transform sizes of the convolvers and the noise bursts, planned here on the main
+    // thread so no audio thread ever plans.
+    audiofft::preparePlans({256, 1024, 8192});
+    // Built here on the main thread, so the first restart on an audio thread does not pay for it.
+    intensityTable();
+    resetRoom();
+}
+
+Controller::~Controller()
+{
+    deleteSimulations();
+    for (MicModel& mic : room.mics) {
+        for (ConvolutionChannel* channel : mic.channels)
+            delete channel;
+        mic.channels.clear();
+    }
+}
+
+void Controller::deleteSimulations()
+{
+    for (SourceSimulation* simulation : simulations)
+        delete simulation;
+    simulations.clear();
+}
+
+void Controller::resetRoom()
+{
+    view.center = Pos(0, 0);
+    view.scale = Pos(10, -10);
+
+    for (MicModel& mic : room.mics)
+        mic.deleteMark = 1;
+    for (WallModel& wall : room.walls)
+        wall.deleteMark = 1;
+    for (SourceModel& source : room.sources)
+        source.deleteMark = 1;
+    room.removeMarked(simulations);
+
+    const Pos corners[4] = {Pos(-10, 10), Pos(10, 10), Pos(15, -10), Pos(-15, -10)};
+    for (int i = 0; i < 4; ++i)
+        room.addWall({corners[i], 0}, {corners[(i + 1) % 4], 0});
+
+    // Unit vectors at 150 and 30 degrees, as the float computation gives them.
+    room.addMic(Pos(-0.5f, -5), 1, Pos(-0.8660254f, 0.50000006f), 1, 1, 1);
+    room.addMic(Pos(0.5f, -5), 1, Pos(0.8660254f, 0.5f), 1, 2, 1);
+
+    stateId = -1;
+}
+
+uint32_t Controller::registerOwner(uint32_t id)
+{
+    ExclusiveHold hold(room.queue);
+    // 0 means "no owner"; never register it.
+    while (id == 0 || std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end())
+        id = static_cast<uint32_t>(randomInt());
+    ownerIds.push_back(id);
+    dirty = true;
+    room.dirty = 1;
+    ++revision;
+    return id;
+}
+
+void Controller::unregisterOwner(uint32_t id)
+{
+    ExclusiveHold hold(room.queue);
+    for (SourceModel& source : room.sources)
+        if (source.owner == id)
+            source.deleteMark = 1;
+    ownerIds.erase(std::remove(ownerIds.begin(), ownerIds.end(), id), ownerIds.end());
+    room.removeMarkedSources(simulations);
+    room.dirty = 1;
+    dirty = true;
+    ++revision;
+    if (ownerIds.empty() && liveInstances == 0) {
+        deleteSimulations();
+        resetRoom();
+    }
+}
+
+bool Controller::reclaimOwner(uint32_t current, uint32_t restored)
+{
+    ExclusiveHold hold(room.queue);
+    const auto registered = [this](uint32_t id) {
+        return std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end();
+    };
+    if (restored == 0 || restored == current || registered(restored) || !registered(current))
+        return false;
+    bool released = false;
+    for (SourceModel& source : room.sources) {
+        if (source.owner == current) {
+            source.deleteMark = 1;
+            released = true;
+        }
+    }
+    room.removeMarkedSources(simulations);
+    std::replace(ownerIds.begin(), ownerIds.end(), current, restored);
+    room.dirty = 1;
+    dirty = true;
+    ++revision;
+    // The scene lost sources: a cached scene text no longer describes it. (The registry is
+    // not in the document: without a loss the scene's text still holds.)
+    if (released)
+        stateId = wallClockMillis();
+    return true;
+}
+
+void Controller::attachInstance()
+{
+    ExclusiveHold hold(room.queue);
+    ++liveInstances;
+}
+
+void Controller::detachInstance()
+{
+    ExclusiveHold hold(room.queue);
+    if (liveInstances > 0)
+        --liveInstances;
+    dirty = true;
+    ++revision;
+    if (liveInstances == 0 && ownerIds.empty()) {
+        deleteSimulations();
+        resetRoom();
+    } else {
+        // The scene lost this instance's sources: make the next save serialise it anew
+        // instead of handing back a cached text.
+        stateId = wallClockMillis();
+    }
+}
+
+void Controller::setSampleRate(float rate)
+{
+    ExclusiveHold hold(room.queue);
+    // Every other instance's responses would be rebuilt for nothing.
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    atmosphere.dirty = 1;
+    for (WallModel& wall : room.walls)
+        wall.dirty = 1;
+    for (SourceModel& source : room.sources) {
+        source.patternDirty = 1;
+        if (source.pattern != nullptr)
+            source.pattern->dirty = 1;
+        source.dirty = 1;
+    }
+    for (MicModel& mic : room.mics) {
+        mic.patternDirty = 1;
+        if (mic.pattern != nullptr)
+            mic.pattern->dirty = 1;
+    }
+    room.dirty = 1;
+    dirty = true;
+}
+
+void Controller::update()
+{
+    ExclusiveHold hold(room.queue);
+    if (!dirty)
+        return;
+    dirty = false;
+
+    for (uint32_t owner : ownerIds) {
+        const bool hasSource = std::any_of(room.sources.begin(), room.sources.end(),
+                                           [owner](const SourceModel& s) { return s.owner == owner; });
+        if (!hasSource) {
+            room.addSource(Pos(0, 0), 1, Pos(-4.371139e-8f, -1), 1, 0, owner, 1);
+            ++revision;
+            // A cached scene text no longer holds every source: the next save must serialise.
+            stateId = wallClockMillis();
+        }
+    }
+
+    if (atmosphere.dirty)
+        atmosphere.update(bins, sampleRate);
+
+    if (room.dirty) {
+        room.dirty = 0;
+        for (SourceModel& source : room.sources)
+            if (source.patternDirty)
+                source.selectPattern(bins, angles, sampleRate);
+        for (MicModel& mic : room.mics)
+            if (mic.patternDirty)
+                mic.selectPattern(bins, angles, sampleRate);
+        for (WallModel& wall : room.walls)
+            if (wall.dirty)
+                wall.prepare(bins, sampleRate);
+    }
+
+    resizeSourceTables();
+}
+
+void Controller::resizeSourceTables()
+{
+    const size_t count = room.sources.size();
+    for (size_t i = count; i < simulations.size(); ++i)
+        delete simulations[i];
+    simulations.resize(count, nullptr);
+    for (MicModel& mic : room.mics) {
+        for (size_t i = count; i < mic.channels.size(); ++i)
+            delete mic.channels[i];
+        mic.channels.resize(count, nullptr);
+    }
+}
+
+void Controller::runTimers(uint32_t frames, uint32_t ownerId)
+{
+    const float elapsed = static_cast<float>(frames) / sampleRate;
+    for (size_t i = 0; i < room.sources.size(); ++i) {
+        SourceModel& source = room.sources[i];
+        if (source.owner != ownerId)
+            continue;
+        source.setupTimer += elapsed;
+        if (source.setupTimer < 0.25f)
+            continue;
+        source.setupTimer = 0;
+        if (source.dirty)
+            setUpSource(i);
+    }
+}
+
+void Controller::setUpSource(size_t i)
+{
+    room.sources[i].dirty = 0;
+    // The update sized every table to the source count, so this only fills entry i, which
+    // no other instance reads.
+    for (MicModel& mic : room.mics) {
+        if (mic.channels.size() < room.sources.size())
+            mic.channels.resize(room.sources.size(), nullptr);
+        if (mic.channels[i] == nullptr)
+            mic.channels[i] = new ConvolutionChannel(10.0f, 48000.0f);
+    }
+    if (simulations[i] == nullptr)
+        simulations[i] = new SourceSimulation;
+    simulations[i]->setup(room.sources[i], room, bins, static_cast<int32_t>(i), sampleRate);
+}
+
+void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId)
+{
+    // The response must stay 0.1 s ahead of the convolution after this block has taken its
+    // range, however long the block: a host's block may be longer than 0.1 s.
+    const float lookahead = 0.1f + static_cast<float>(frames) / sampleRate;
+    for (size_t i = 0; i < room.sources.size() && i < simulations.size(); ++i) {
+        const SourceModel& source = room.sources[i];
+        // Other owners' entries are theirs: their audio threads set them up meanwhile.
+        if (source.owner != ownerId)
+            continue;
+        SourceSimulation* simulation = simulations[i];
+        // A dirty source's simulation may hold pointers into walls that have changed since.
+        if (source.dirty || simulation == nullptr || !simulation->active)
+            continue;
+        simulation->advance(atmosphere, static_cast<int32_t>(i), lookahead, sampleRate);
+    }
+}
+
+namespace {
+
+// +120 dB: far above what the editor reaches (ogDist 10 m and +12 dB), and far enough below
+// the float range that no gain a state text holds (a distance of 1e20, a gain of 800 dB)
+// makes the outputs infinite. The scene keeps the values as they were read.
+constexpr double kMaxLinearGain = 1e6;
+
+float boundedGain(double linear)
+{
+    if (std::isnan(linear))
+        return 0.0f;  // a distance of 0 times a gain beyond the double range
+    return static_cast<float>(std::min(linear, kMaxLinearGain));
+}
+
+float decibelGain(float db)
+{
+    return boundedGain(std::pow(10.0, db / 20.0));
+}
+
+}  // namespace
+
+void Controller::convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId)
+{
+    for (MicModel& mic : room.mics) {
+        float* output = outputs[outputIndexOfChannel(mic.channel)];
+        const float outputGain = decibelGain(mic.gain);
+        for (size_t i = 0; i < room.sources.size() && i < mic.channels.size(); ++i) {
+            const SourceModel& source = room.sources[i];
+            if (source.owner != ownerId || mic.channels[i] == nullptr)
+                continue;
+            const double distance = source.ogDist;
+            const float inputGain = boundedGain(distance * distance * std::pow(10.0, source.gain / 20.0));
+            mic.channels[i]->process(input, output, frames, inputGain, outputGain);
+        }
+    }
+}
+
+void Controller::process(const float* const* inputs, float* const* outputs, uint32_t frames,
+                         uint32_t ownerId)
+{
+    for (;;) {
+        if (dirty)
+            update();
+        SharedHold hold(room.queue);
+        // A writer may have marked the scene while this block waited for the lock:
+        // running on would read tables the update has not brought to size.
+        if (dirty)
+            continue;
+
+        runTimers(frames, ownerId);
+        advanceSimulations(frames, ownerId);
+        for (uint64_t c = 0; c < outputChannels; ++c)
+            std::memset(outputs[c], 0, sizeof(float) * frames);
+        convolve(inputs[0], outputs, frames, ownerId);
+        return;
+    }
+}
+
+void Controller::markEdit(SceneChange change)
+{
+    const EditMarks marks = editMarks(change);
+    if (marks.everySourceDirty)
+        for (SourceModel& source : room.sources)
+            source.dirty = 1;
+    if (marks.roomDirty == Mark::set)
+        room.dirty = 1;
+    auto applies = [this](Mark m) { return m == Mark::set || (m == Mark::ifRoomDirty && room.dirty); };
+    if (applies(marks.controllerDirty))
+        dirty = true;
+    if (applies(marks.revision))
+        ++revision;
+    if (applies(marks.modified))
+        modified = 1;
+}

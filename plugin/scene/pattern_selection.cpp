@@ -1,0 +1,54 @@
+// Choosing and baking a record's directivity pattern from its type.
+#include "patterns/pfr.h"
+#include "scene/scene.h"
+
+#include <cmath>
+
+int roundedPatternType(float type)
+{
+    if (!(std::fabs(type) < 1e6f))  // also NaN
+        return -1;
+    return static_cast<int>(std::round(type));
+}
+
+namespace {
+
+void normalise(Pos& v)
+{
+    const float length = std::sqrt(std::fma(v.x, v.x, v.y * v.y));
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return;  // no direction to keep: leave the record as it is
+    v.x /= length;
+    v.y /= length;
+}
+
+void selectFor(Pos& orientation, float type, Pfr*& pattern, uint8_t& patternDirty, Pfr* (*builtIn)(int),
+               int32_t bins, int32_t angles, float sampleRate)
+{
+    patternDirty = 0;
+    normalise(orientation);
+    Pfr* current = pattern != nullptr ? pattern : omniPattern();
+    const int wanted = roundedPatternType(type);
+    if (current->type != wanted) {
+        if (Pfr* chosen = builtIn(wanted))
+            current = chosen;
+        current->dirty = 1;  // a switch always rebakes the chosen shared instance
+    }
+    if (current->bakedBins != bins || current->bakedAngles != angles || !(current->bakedRate == sampleRate))
+        current->dirty = 1;
+    if (current->dirty)
+        current->bake(bins, angles, sampleRate);
+    pattern = current;
+}
+
+}  // namespace
+
+void SourceModel::selectPattern(int32_t bins, int32_t angles, float sampleRate)
+{
+    selectFor(orientation, type, pattern, patternDirty, sourcePattern, bins, angles, sampleRate);
+}
+
+void MicModel::selectPattern(int32_t bins, int32_t angles, float sampleRate)
+{
+    selectFor(orientation, type, pattern, patternDirty, micPattern, bins, angles, sampleRate);
+}
