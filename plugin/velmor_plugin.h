@@ -4,7 +4,7 @@
 
 #include "DistrhoPlugin.hpp"
 #include "engine/controller.h"
-#include "state/controller_state.h"
+#include "engine/controller_state.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,14 @@
-// The Controller's operations: default room, owner registry, scene update and audio block.
+// The Controller's operations: default room, owner registry, scene update, audio block and
+// the scene document's save and load.
 #include "engine/controller.h"
 
-#include "dsp/audio_fft.h"
 #include "acoustics/baked_table.h"
+#include "acoustics/source_simulation.h"
+#include "base/random.h"
+#include "dsp/audio_fft.h"
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
-#include "base/random.h"
-#include "acoustics/source_simulation.h"
+#include "state/scene_document.h"
 
 #include <algorithm>
 #include <chrono>
@@ -348,4 +350,38 @@ void Controller::markEdit(SceneChange change)
         ++revision;
     if (applies(marks.modified))
         modified = 1;
+}
+
+void Controller::saveState(nlohmann::json& document)
+{
+    SharedHold hold(room.queue);
+    document = nlohmann::json::object();
+    document["stateId"] = stateId.load();
+    document["atmosphere"] = atmosphere;
+    document["room"] = room;
+    document["view"] = view;
+}
+
+bool Controller::loadState(const nlohmann::json& document, int64_t id)
+{
+    if (id == stateId)
+        return true;
+    ExclusiveHold hold(room.queue);
+
+    // Every part is read into a draft first: a document with one bad value changes nothing.
+    SceneDraft draft;
+    if (!readSceneDocument(document, atmosphere, view, room, draft))
+        return false;
+
+    stateId = id;
+    const size_t walls = room.walls.size();
+    const size_t sources = room.sources.size();
+    const size_t mics = room.mics.size();
+    applySceneDraft(draft, atmosphere, view, room);
+    dirty = true;
+    if (room.walls.size() != walls || room.sources.size() != sources || room.mics.size() != mics) {
+        ++revision;
+        room.markSourcesForSetup();
+    }
+    return true;
 }

@@ -5,17 +5,13 @@
 #include "acoustics/atmosphere.h"
 #include "engine/edit_protocol.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
-
-struct View {
-    Pos center = Pos(0, 0);   // world point at the canvas centre, metres
-    Pos scale = Pos(25, -25); // pixels per metre; y negative so y points up
-};
 
 // Real-time contract: `process` blocks only on the scene lock; the scene update it may run
 // allocates (records, tables) on the audio thread by design. Everything else is main thread.

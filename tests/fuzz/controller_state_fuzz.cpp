@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary text restored as an instance's "ControllerState". Nothing may
 // crash; a rejected text changes nothing; an accepted one saves to a text that loads back.
 #include "engine/controller.h"
-#include "state/controller_state.h"
-#include "state/scene_state.h"
+#include "engine/controller_state.h"
+#include "state/scene_document.h"
 #include "state/state_numbers.h"
 
 #include <cmath>

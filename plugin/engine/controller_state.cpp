@@ -1,7 +1,7 @@
 // Saving and restoring one instance's "ControllerState" text.
-#include "state/controller_state.h"
+#include "engine/controller_state.h"
 
-#include "state/scene_state.h"
+#include "state/scene_document.h"
 #include "state/state_numbers.h"
 
 std::string controllerStateText(Controller& controller, ControllerStateCache& cache)

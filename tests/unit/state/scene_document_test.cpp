@@ -1,10 +1,10 @@
 // The scene document of "ControllerState": its exact text, the round trip, which documents
 // are rejected whole and which are tolerated, the per-instance text cache and owner restore.
 #include "engine/controller.h"
-#include "state/controller_state.h"
+#include "engine/controller_state.h"
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
-#include "state/scene_state.h"
+#include "state/scene_document.h"
 #include "state/state_numbers.h"
 #include "test_block.h"
 

@@ -1,6 +1,6 @@
 // The scene document: the writer (every record with every saved key; f32 numbers written
 // as floats, ids and selections as integers) and the reader that rejects a document whole.
-#include "state/scene_state.h"
+#include "state/scene_document.h"
 
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
@@ -72,16 +72,6 @@ void to_json(json& j, const Atmosphere& a)
 void to_json(json& j, const View& v)
 {
     j = json{{"center", v.center}, {"scale", v.scale}};
-}
-
-void Controller::saveState(json& document)
-{
-    SharedHold hold(room.queue);
-    document = json::object();
-    document["stateId"] = stateId.load();
-    document["atmosphere"] = atmosphere;
-    document["room"] = room;
-    document["view"] = view;
 }
 
 namespace {
@@ -165,20 +155,6 @@ const json& element(const json& list, size_t i)
     return list.is_array() ? list[i] : none;
 }
 
-// The room's record lists that the document holds, read into copies so that a rejected
-// document leaves the scene as it was; a list it does not hold is neither copied nor replaced.
-template <typename Record>
-struct ListDraft {
-    std::vector<Record> records;
-    bool read = false;
-};
-
-struct RoomDraft {
-    ListDraft<WallModel> walls;
-    ListDraft<SourceModel> sources;
-    ListDraft<MicModel> mics;
-};
-
 // A source or microphone the load appends: a whole channel and "Omni" until the next
 // update selects its own pattern.
 void finishAppended(WallModel&) {}
@@ -209,35 +185,11 @@ void readRecords(const json& room, const char* key, const std::vector<Record>& c
     }
 }
 
-RoomDraft readRoom(const json& j, const RoomModel& room)
-{
-    RoomDraft draft;
-    readRecords(j, "walls", room.walls, draft.walls);
-    readRecords(j, "sources", room.sources, draft.sources);
-    readRecords(j, "mics", room.mics, draft.mics);
-    return draft;
-}
-
 template <typename Record>
 void applyList(ListDraft<Record>& draft, std::vector<Record>& records)
 {
     if (draft.read)
         records = std::move(draft.records);
-}
-
-void applyRoom(RoomDraft& draft, RoomModel& room)
-{
-    if (draft.mics.read)
-        for (size_t i = draft.mics.records.size(); i < room.mics.size(); ++i) {
-            for (ConvolutionChannel* channel : room.mics[i].channels)
-                delete channel;
-            room.mics[i].channels.clear();
-        }
-    applyList(draft.walls, room.walls);
-    applyList(draft.sources, room.sources);
-    applyList(draft.mics, room.mics);
-    room.dirty = 1;
-    room.markSourcesForSetup();
 }
 
 // "view" needs both of its keys.
@@ -330,81 +282,66 @@ void from_json(const json& j, Atmosphere& a)
     a.dirty = 1;
 }
 
-void from_json(const json& j, RoomModel& r)
+bool readSceneDocument(const json& document, const Atmosphere& air, const View& view, const RoomModel& room,
+                       SceneDraft& draft)
 {
-    RoomDraft draft = readRoom(j, r);
-    applyRoom(draft, r);
+    try {
+        if (const json* airValue = member(document, "atmosphere")) {
+            draft.hasAtmosphere = true;
+            draft.atmosphere.altitude = air.altitude;
+            draft.atmosphere.temperature = air.temperature;
+            draft.atmosphere.humidityPct = air.humidityPct;
+            from_json(*airValue, draft.atmosphere);
+        }
+        if (const json* viewValue = member(document, "view")) {
+            draft.hasView = true;
+            draft.view = view;
+            readView(*viewValue, draft.view);
+        }
+        if (const json* roomValue = member(document, "room")) {
+            draft.hasRoom = true;
+            readRecords(*roomValue, "walls", room.walls, draft.walls);
+            readRecords(*roomValue, "sources", room.sources, draft.sources);
+            readRecords(*roomValue, "mics", room.mics, draft.mics);
+        }
+    } catch (const SceneDocumentError&) {
+        return false;
+    }
+    return true;
+}
+
+void applySceneDraft(SceneDraft& draft, Atmosphere& air, View& view, RoomModel& room)
+{
+    if (draft.hasAtmosphere) {
+        air.altitude = draft.atmosphere.altitude;
+        air.temperature = draft.atmosphere.temperature;
+        air.humidityPct = draft.atmosphere.humidityPct;
+        air.dirty = 1;
+    }
+    if (draft.hasRoom) {
+        if (draft.mics.read)
+            for (size_t i = draft.mics.records.size(); i < room.mics.size(); ++i) {
+                for (ConvolutionChannel* channel : room.mics[i].channels)
+                    delete channel;
+                room.mics[i].channels.clear();
+            }
+        applyList(draft.walls, room.walls);
+        applyList(draft.sources, room.sources);
+        applyList(draft.mics, room.mics);
+        room.dirty = 1;
+        room.markSourcesForSetup();
+    }
+    if (draft.hasView)
+        view = draft.view;
 }
 
 bool sceneDocumentReadable(const json& document)
 {
-    try {
-        if (const json* air = member(document, "atmosphere")) {
-            Atmosphere scratch;
-            from_json(*air, scratch);
-        }
-        if (const json* viewValue = member(document, "view")) {
-            View scratch;
-            readView(*viewValue, scratch);
-        }
-        if (const json* roomValue = member(document, "room")) {
-            const RoomModel empty;
-            readRoom(*roomValue, empty);
-        }
-    } catch (const SceneDocumentError&) {
-        return false;
-    }
-    return true;
-}
-
-bool Controller::loadState(const json& document, int64_t id)
-{
-    if (id == stateId)
-        return true;
-    ExclusiveHold hold(room.queue);
-
-    // Every part is read into a draft first: a document with one bad value changes nothing.
-    Atmosphere air;
-    const json* airValue = member(document, "atmosphere");
-    View viewDraft = view;
-    const json* viewValue = member(document, "view");
-    const json* roomValue = member(document, "room");
-    RoomDraft roomDraft;
-    try {
-        if (airValue != nullptr) {
-            air.altitude = atmosphere.altitude;
-            air.temperature = atmosphere.temperature;
-            air.humidityPct = atmosphere.humidityPct;
-            from_json(*airValue, air);
-        }
-        if (viewValue != nullptr)
-            readView(*viewValue, viewDraft);
-        if (roomValue != nullptr)
-            roomDraft = readRoom(*roomValue, room);
-    } catch (const SceneDocumentError&) {
-        return false;
-    }
-
-    stateId = id;
-    const size_t walls = room.walls.size();
-    const size_t sources = room.sources.size();
-    const size_t mics = room.mics.size();
-    if (airValue != nullptr) {
-        atmosphere.altitude = air.altitude;
-        atmosphere.temperature = air.temperature;
-        atmosphere.humidityPct = air.humidityPct;
-        atmosphere.dirty = 1;
-    }
-    if (roomValue != nullptr)
-        applyRoom(roomDraft, room);
-    if (viewValue != nullptr)
-        view = viewDraft;
-    dirty = true;
-    if (room.walls.size() != walls || room.sources.size() != sources || room.mics.size() != mics) {
-        ++revision;
-        room.markSourcesForSetup();
-    }
-    return true;
+    const Atmosphere air;
+    const View view;
+    const RoomModel room;
+    SceneDraft scratch;
+    return readSceneDocument(document, air, view, room, scratch);
 }
 
 bool isWholeSceneDocument(const json& document)
