@@ -131,26 +131,10 @@ size_t warmupSamples(size_t block)
     return roundUp(kRestartPeriod, block);
 }
 
-void finishCrossfades(fftconvolver::TwoStageFFTConvolver& c)
-{
-    for (fftconvolver::FFTConvolver* f : {&c.headConvolver, &c.tailConvolver0, &c.tailConvolver})
-        f->crossfadePosition = f->crossfadeLength;
-}
-
-// What the engine does every 0.25 s: each inner convolver crossfades out of its current set.
-void restartConvolver(fftconvolver::TwoStageFFTConvolver& c)
-{
-    for (fftconvolver::FFTConvolver* f : {&c.headConvolver, &c.tailConvolver0, &c.tailConvolver}) {
-        f->crossfadePosition = 0;
-        f->crossfadeLength = kRestartCrossfade;
-        f->swapIRSets();
-    }
-}
-
 double layoutBytes(const fftconvolver::TwoStageFFTConvolver& c)
 {
     double bytes = 0;
-    for (const fftconvolver::FFTConvolver* f : {&c.headConvolver, &c.tailConvolver0, &c.tailConvolver}) {
+    for (const fftconvolver::FFTConvolver* f : {&c.head(), &c.firstTail(), &c.tail()}) {
         const double bins = static_cast<double>(f->partitionSize() + 1);
         // re and im, for the input spectra and the previous and the current IR set
         bytes += static_cast<double>(f->partitionCount()) * bins * 2 * sizeof(float) * 3;
@@ -177,7 +161,7 @@ Result runVelmor(size_t block, bool restart, std::vector<float>& ir, const std::
         return r;
     }
     c->updateIRRange(ir.data(), ir.size(), 0, static_cast<int32_t>(ir.size()));
-    finishCrossfades(*c);
+    c->endCrossfade();
     const Memory after = memoryNow();
     r.heapBytes = after.heap - before.heap;
     r.rssBytes = after.rss - before.rss;
@@ -194,7 +178,7 @@ Result runVelmor(size_t block, bool restart, std::vector<float>& ir, const std::
         const auto t0 = std::chrono::steady_clock::now();
         if (restart) {
             if (pos >= nextRestart) {
-                restartConvolver(*c);
+                c->startCrossfade(kRestartCrossfade);  // what the engine does every 0.25 s
                 irPos = 0;
                 nextRestart += kRestartPeriod;
             }

@@ -18,6 +18,9 @@ constexpr float invPi = 0.31830987f;
 constexpr float twoPi = 6.2831855f;
 constexpr float twoOverPi = 0.63661977f;
 
+// Every simulated impulse response is this long.
+constexpr float responseSeconds = 7.5f;
+
 // Spreading weights use distances no shorter than this: a microphone dragged onto the
 // source would otherwise be boosted without bound.
 constexpr float minSpreadingDistance = 0.1f;
@@ -126,20 +129,7 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
         ConvolutionChannel* channel = channelAt(mic, index);
         if (channel == nullptr)
             continue;
-        channel->sampleRate = sampleRate;
-        channel->setIrSeconds(7.5f);
-        std::fill(channel->ir.begin(), channel->ir.end(), 0.0f);
-        fftconvolver::TwoStageFFTConvolver& convolver = *channel->convolver;
-        for (fftconvolver::FFTConvolver* inner :
-             {&convolver.headConvolver, &convolver.tailConvolver, &convolver.tailConvolver0}) {
-            inner->crossfadePosition = 0;
-            inner->crossfadeLength = static_cast<int32_t>(channel->crossfadeSamples);
-        }
-        for (fftconvolver::FFTConvolver* inner :
-             {&convolver.headConvolver, &convolver.tailConvolver, &convolver.tailConvolver0})
-            inner->swapIRSets();
-        channel->writtenTime = 0;
-        channel->refreshedTime = 0;
+        channel->restart(sampleRate, responseSeconds);
     }
 
     stepCount = 0;

@@ -4,6 +4,8 @@
 
 #include "dsp/dsp_kernels.h"
 
+#include <algorithm>
+
 ConvolutionChannel::ConvolutionChannel(float irSeconds_, float sampleRate_)
     : sampleRate(sampleRate_),
       convolver(std::make_unique<fftconvolver::TwoStageFFTConvolver>()),
@@ -28,6 +30,16 @@ void ConvolutionChannel::setIrSeconds(float seconds)
     ir.resize(irSamples, 0.0f);
     // The partitions were laid out for the old length: a longer IR would be cut short.
     initialised = false;
+}
+
+void ConvolutionChannel::restart(float rate, float seconds)
+{
+    sampleRate = rate;
+    setIrSeconds(seconds);
+    std::fill(ir.begin(), ir.end(), 0.0f);
+    convolver->startCrossfade(static_cast<int32_t>(crossfadeSamples));
+    writtenTime = 0;
+    refreshedTime = 0;
 }
 
 void ConvolutionChannel::process(const float* input, float* output, uint64_t frames, float inputGain,

@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
-// Real-time contract: the convolver is laid out (allocating) at the first `process`; after
-// that only the two scratch vectors grow, when a block is longer than any before.
-// Audio thread of the owning instance, under the scene's shared hold.
+// Real-time contract: the convolver is laid out (allocating) at the first `process` and
+// again after the IR's sample count changed (`setIrSeconds`, `restart`, which then resize
+// the IR); otherwise only the two scratch vectors grow, when a block is longer than any
+// before. Audio thread of the owning instance, under the scene's shared hold.
 struct ConvolutionChannel {
     ConvolutionChannel(float irSeconds, float sampleRate);
     ~ConvolutionChannel();
@@ -20,6 +21,10 @@ struct ConvolutionChannel {
     // Sets the IR length at the channel's rate. When the sample count changes (other seconds
     // or another rate) the IR is resized and the convolver laid out again at the next block.
     void setIrSeconds(float seconds);
+    // A new response begins: the rate and IR length are set, the IR zeroed, the convolver
+    // crossfades out of the response it holds over crossfadeSamples, and nothing of the new
+    // one is written or refreshed yet.
+    void restart(float sampleRate, float irSeconds);
     // Convolves frames samples of input and adds them, times outputGain, into output.
     void process(const float* input, float* output, uint64_t frames, float inputGain, float outputGain);
 

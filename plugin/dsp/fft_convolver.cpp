@@ -80,7 +80,7 @@ void FFTConvolver::reset()
     preparingPrevious = false;
     // Nothing was played before a layout: no crossfade from it.
     currentHeld = previousHeld = false;
-    crossfadePosition = crossfadeLength;
+    crossfadePosition_ = crossfadeLength_;
     fft.init(0);
     irFft.init(0);
 }
@@ -163,11 +163,18 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
     return true;
 }
 
+void FFTConvolver::startCrossfade(int32_t length)
+{
+    crossfadePosition_ = 0;
+    crossfadeLength_ = length;
+    swapIRSets();
+}
+
 void FFTConvolver::swapIRSets()
 {
     std::swap(currentHeld, previousHeld);
     if (!previousHeld)
-        crossfadePosition = crossfadeLength;  // fading from silence would only lower the start
+        crossfadePosition_ = crossfadeLength_;  // fading from silence would only lower the start
     for (size_t i = 0; i < segCount; ++i)
         segmentsIrPrevious[i].swap(segmentsIrCurrent[i]);
     if (segCount == 0)
@@ -297,15 +304,15 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
 void FFTConvolver::applyCrossfade(float* output, size_t len)
 {
     constexpr double kPi = 3.14159265358979323846;
-    const float length = static_cast<float>(crossfadeLength);
+    const float length = static_cast<float>(crossfadeLength_);
     constexpr size_t kChunk = 64;
     float weights[kChunk];
     for (size_t start = 0; start < len; start += kChunk) {
         const size_t n = std::min(kChunk, len - start);
         for (size_t i = 0; i < n; ++i) {
-            const float t = std::min(static_cast<float>(crossfadePosition) / length, 1.0f);
+            const float t = std::min(static_cast<float>(crossfadePosition_) / length, 1.0f);
             weights[i] = static_cast<float>(0.5 * (1.0 - std::cos(kPi * static_cast<double>(t))));
-            ++crossfadePosition;
+            ++crossfadePosition_;
         }
         crossfadeMix(output + start, outputPrevious.data() + start, outputCurrent.data() + start, weights, n);
     }

@@ -75,9 +75,9 @@ void Sum(float* out, const float* a, const float* b, size_t len);
 // acc += a x b over acc.size bins, each two-product sum fused before it is added.
 void ComplexMultiplyAccumulate(SplitComplex& acc, const SplitComplex& a, const SplitComplex& b);
 
-// Real-time contract: `init` allocates everything; `process`, `updateIRRange` and
-// `swapIRSets` allocate nothing, except the two output scratch vectors, which grow when a
-// call is longer than any before. One thread at a time.
+// Real-time contract: `init` allocates everything; `process`, `updateIRRange`,
+// `prepareNextBlock` and the crossfade operations allocate nothing, except the two output
+// scratch vectors, which grow when a call is longer than any before. One thread at a time.
 class FFTConvolver {
 public:
     FFTConvolver();
@@ -91,10 +91,13 @@ public:
     // Re-transforms the partitions the closed range [start, start + count] touches into
     // the current set (and the previous one while no crossfade runs). Always true.
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
-    // The current set becomes the previous one, to be crossfaded out; the caller sets the
-    // crossfade fields first. A set that never held a response is not faded from: the new
-    // one starts at full level.
-    void swapIRSets();
+    // The current set becomes the previous one and is crossfaded out over `length` output
+    // samples while the current set (refreshed range by range) fades in. A set that never
+    // held a response is not faded from: the crossfade ends at once and the new response
+    // starts at full level.
+    void startCrossfade(int32_t length);
+    // Ends a running crossfade: from the next call the current set alone is heard.
+    void endCrossfade() { crossfadePosition_ = crossfadeLength_; }
     // Writes len output samples.
     void process(const float* input, float* output, size_t len);
     // Between whole blocks: adds the share of the coming block's sums of older input spectra
@@ -103,15 +106,15 @@ public:
     // added corrects the sum by the difference, so the result stays that of the new IR.
     void prepareNextBlock(size_t callsLeft);
 
-    // Public: the simulation starts crossfades by writing them.
-    int32_t crossfadePosition = 0;   // output samples of the crossfade so far
-    int32_t crossfadeLength = 10000; // samples
-
+    bool crossfading() const { return crossfadePosition_ < crossfadeLength_; }
+    int32_t crossfadePosition() const { return crossfadePosition_; }  // samples
+    int32_t crossfadeLength() const { return crossfadeLength_; }      // samples
     size_t partitionCount() const { return segCount; }
     size_t partitionSize() const { return blockSize; }
 
 private:
-    bool crossfading() const { return crossfadePosition < crossfadeLength; }
+    // Swaps the sets and their running sums and overlaps; the crossfade fields are set first.
+    void swapIRSets();
     void applyCrossfade(float* output, size_t len);
     // Adds partitions [next, limit) of a set into its running sum for the coming block.
     void accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next,
@@ -150,6 +153,8 @@ private:
     size_t preparedCurrent = 1;
     size_t preparedPrevious = 1;
     bool preparingPrevious = false;
+    int32_t crossfadePosition_ = 0;    // output samples of the crossfade so far
+    int32_t crossfadeLength_ = 10000;  // samples
 };
 
 }  // namespace fftconvolver

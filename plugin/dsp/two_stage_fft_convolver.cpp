@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace fftconvolver {
 
@@ -127,6 +128,18 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
         }
         processed += processing;
     }
+}
+
+void TwoStageFFTConvolver::startCrossfade(int32_t length)
+{
+    for (FFTConvolver* part : {&headConvolver, &tailConvolver, &tailConvolver0})
+        part->startCrossfade(length);
+}
+
+void TwoStageFFTConvolver::endCrossfade()
+{
+    for (FFTConvolver* part : {&headConvolver, &tailConvolver, &tailConvolver0})
+        part->endCrossfade();
 }
 
 void TwoStageFFTConvolver::startBackgroundProcessing()

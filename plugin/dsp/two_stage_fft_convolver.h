@@ -6,8 +6,8 @@
 
 namespace fftconvolver {
 
-// Real-time contract: `init` allocates everything; `process` and `updateIRRange` allocate
-// nothing beyond the head's output scratch on longer calls. The tail runs inside `process`
+// Real-time contract: `init` allocates everything; `process`, `updateIRRange` and the
+// crossfade operations allocate nothing beyond the head's output scratch on longer calls. The tail runs inside `process`
 // on the calling thread: its sums over older input blocks spread over the head blocks, the
 // rest in the call that completes a tail block.
 class TwoStageFFTConvolver {
@@ -21,17 +21,25 @@ public:
     void reset();
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
     void process(const float* input, float* output, size_t len);
+    // Starts a crossfade of `length` samples out of the current response in each part
+    // (FFTConvolver::startCrossfade); each part counts it in its own output samples.
+    void startCrossfade(int32_t length);
+    // Ends the crossfade of every part.
+    void endCrossfade();
 
     // Convolves backgroundProcessingInput with the tail into tailOutput; `process` never calls it.
     virtual void startBackgroundProcessing();
     virtual void waitForBackgroundProcessing() {}
 
-    // The simulation starts a crossfade in each of the three.
+    // The three parts, read by tests and benchmarks.
+    const FFTConvolver& head() const { return headConvolver; }
+    const FFTConvolver& firstTail() const { return tailConvolver0; }
+    const FFTConvolver& tail() const { return tailConvolver; }
+
+private:
     FFTConvolver headConvolver;    // IR [0, tail)
     FFTConvolver tailConvolver0;   // IR [tail, 2 tail), head-size partitions
     FFTConvolver tailConvolver;    // IR [2 tail, end), tail-size partitions
-
-private:
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
     SampleBuffer tailOutput0;

@@ -143,14 +143,14 @@ TEST(SourceSimulationSetup, RestartsEveryResponseAndItsCrossfade)
         float in = 0, out = 0;
         ch.process(&in, &out, 1, 1.0f, 1.0f);
         ch.convolver->updateIRRange(ch.ir.data(), ch.ir.size(), 0, static_cast<int32_t>(ch.ir.size()));
+        // A short crossfade run past its end, so the restart's own one shows.
+        ch.convolver->startCrossfade(1);
+        const std::vector<float> silence(4096, 0.0f);
+        std::vector<float> scratch(4096);
+        ch.convolver->process(silence.data(), scratch.data(), silence.size());
         ch.writtenTime = 3;
         ch.refreshedTime = 2;
         ch.sampleRate = 96000;
-        for (fftconvolver::FFTConvolver* inner :
-             {&ch.convolver->headConvolver, &ch.convolver->tailConvolver, &ch.convolver->tailConvolver0}) {
-            inner->crossfadePosition = 1234;
-            inner->crossfadeLength = 1;
-        }
     }
     s.setup();
 
@@ -169,9 +169,9 @@ TEST(SourceSimulationSetup, RestartsEveryResponseAndItsCrossfade)
         EXPECT_EQ(ch.refreshedTime, 0.0f);
         EXPECT_EQ(ch.crossfadeSamples, 9600u);
         for (const fftconvolver::FFTConvolver* inner :
-             {&ch.convolver->headConvolver, &ch.convolver->tailConvolver, &ch.convolver->tailConvolver0}) {
-            EXPECT_EQ(inner->crossfadePosition, 0);
-            EXPECT_EQ(inner->crossfadeLength, 9600) << "0.2 s at the 48 kHz the channel was built with";
+             {&ch.convolver->head(), &ch.convolver->tail(), &ch.convolver->firstTail()}) {
+            EXPECT_EQ(inner->crossfadePosition(), 0);
+            EXPECT_EQ(inner->crossfadeLength(), 9600) << "0.2 s at the 48 kHz the channel was built with";
         }
     }
 }

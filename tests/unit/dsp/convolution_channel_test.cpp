@@ -1,11 +1,12 @@
-// The convolution channel: IR sizing, the refresh rule that hands the IR to the convolver one
-// block per call, exact gain arithmetic, adding into the output, and an empty IR.
+// The convolution channel: IR sizing, restarts, the refresh rule that hands the IR to the
+// convolver one block per call, exact gain arithmetic, adding into the output, an empty IR.
 #include "dsp/convolution_channel.h"
 
 #include "dsp/convolution_reference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -14,12 +15,6 @@
 namespace {
 
 using convtest::noise;
-
-void finishCrossfades(ConvolutionChannel& ch)
-{
-    for (auto* part : {&ch.convolver->headConvolver, &ch.convolver->tailConvolver, &ch.convolver->tailConvolver0})
-        part->crossfadePosition = part->crossfadeLength;
-}
 
 // Feeds input through the channel in calls of callLength with unit gains into zeros.
 std::vector<float> run(ConvolutionChannel& ch, const std::vector<float>& input, size_t callLength)
@@ -58,7 +53,7 @@ TEST_P(ChannelSize, ConstructorSizesTheIrAndTheCrossfadeFromItsArguments)
     EXPECT_EQ(ch.tailBlockSize, 4096u);
     EXPECT_FALSE(ch.initialised);
     ASSERT_NE(ch.convolver, nullptr);
-    EXPECT_EQ(ch.convolver->headConvolver.partitionCount(), 0u);  // laid out at the first call
+    EXPECT_EQ(ch.convolver->head().partitionCount(), 0u);  // laid out at the first call
     EXPECT_TRUE(ch.scaledInput.empty());
     EXPECT_TRUE(ch.convolved.empty());
 }
@@ -101,9 +96,58 @@ TEST(ChannelIrLength, SampleCountFollowsSecondsAndRate)
     EXPECT_FALSE(ch.initialised);
     EXPECT_EQ(ch.crossfadeSamples, 9600u);
     ch.process(&in, &out, 1, 1.0f, 1.0f);
-    EXPECT_EQ(ch.convolver->headConvolver.partitionCount() * 512 + ch.convolver->tailConvolver0.partitionCount() * 512 +
-                  ch.convolver->tailConvolver.partitionCount() * 4096,
+    EXPECT_EQ(ch.convolver->head().partitionCount() * 512 + ch.convolver->firstTail().partitionCount() * 512 +
+                  ch.convolver->tail().partitionCount() * 4096,
               720896u) << "partitions cover the whole new length";
+}
+
+// --- Restart -----------------------------------------------------------------------------------
+
+// A restart zeroes the response and crossfades every part out of the one the convolver holds;
+// once the silent new response is refreshed and the crossfade is over, the channel is silent.
+TEST(ChannelRestart, ZeroesTheResponseAndFadesOutTheOneTheConvolverHolds)
+{
+    ConvolutionChannel ch(0.1f, 48000.0f);  // 4800 samples: head and first tail
+    ch.ir = noise(4800, 17);
+    ch.writtenTime = 0.1f;
+    run(ch, std::vector<float>(6000, 0.0f), 480);
+    ASSERT_EQ(ch.refreshedTime, 0.1f) << "the whole response taken in";
+
+    ch.restart(48000.0f, 0.1f);
+    EXPECT_EQ(ch.irSamples, 4800u);
+    EXPECT_EQ(convtest::maxAbs(ch.ir), 0.0);
+    EXPECT_EQ(ch.writtenTime, 0.0f);
+    EXPECT_EQ(ch.refreshedTime, 0.0f);
+    EXPECT_TRUE(ch.initialised) << "the same sample count keeps the layout";
+    for (const fftconvolver::FFTConvolver* part : {&ch.convolver->head(), &ch.convolver->firstTail()}) {
+        EXPECT_EQ(part->crossfadePosition(), 0);
+        EXPECT_EQ(part->crossfadeLength(), 9600);
+    }
+
+    ch.writtenTime = 0.1f;  // the silent response is final
+    const auto y = run(ch, noise(20000, 18), 480);
+    double fading = 0.0;
+    for (size_t i = 8000; i < 9000; ++i)
+        fading = std::max(fading, static_cast<double>(std::fabs(y[i])));
+    EXPECT_GT(fading, 0.0) << "the old response is still fading out";
+    // The first tail ends its crossfade with its block at 9728; its last input block leaves
+    // 4800 + 512 samples later.
+    for (size_t i = 9728 + 4800 + 512; i < y.size(); ++i)
+        ASSERT_EQ(y[i], 0.0f) << "sample " << i;
+}
+
+TEST(ChannelRestart, AnotherRateResizesTheResponseAndLaysTheConvolverOutAgain)
+{
+    ConvolutionChannel ch(0.1f, 48000.0f);
+    float in = 0, out = 0;
+    ch.process(&in, &out, 1, 1.0f, 1.0f);
+    ASSERT_TRUE(ch.initialised);
+    ch.restart(96000.0f, 0.1f);
+    EXPECT_EQ(ch.sampleRate, 96000.0f);
+    EXPECT_EQ(ch.irSamples, 9600u);
+    ASSERT_EQ(ch.ir.size(), 9600u);
+    EXPECT_EQ(convtest::maxAbs(ch.ir), 0.0);
+    EXPECT_FALSE(ch.initialised);
 }
 
 // --- The refresh rule -------------------------------------------------------------------------
@@ -124,7 +168,6 @@ TEST_P(ChannelZeroFrames, AddNothingAndRefreshAnEmptyRangeOnlyWhenWrittenBeyond)
 {
     const auto& p = GetParam();
     ConvolutionChannel ch(0.1f, 48000.0f);  // 4800 samples
-    finishCrossfades(ch);
     ch.ir[p.irAt] = 1.0f;
     ch.writtenTime = p.written;
     ch.refreshedTime = p.refreshed;
@@ -165,7 +208,6 @@ TEST_P(ChannelRefreshThreshold, RefreshesOnlyWhenWrittenReachesMoreThanOneBlockA
 {
     const auto& p = GetParam();
     ConvolutionChannel ch(0.5f, 65536.0f);  // 32768 samples
-    finishCrossfades(ch);
     const size_t irAt = 16384 + 100;         // in the tail partition the range [16384, 16896] touches
     ch.ir[irAt] = 1.0f;
     ch.refreshedTime = 0.25f;
@@ -193,7 +235,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelRefreshThreshold,
 TEST(ChannelRefresh, TheIrEntersOneBlockPerCall)
 {
     ConvolutionChannel ch(0.5f, 48000.0f);  // 24000 samples
-    finishCrossfades(ch);
     ch.ir = noise(24000, 5);
     ch.writtenTime = 0.5f;
     const std::vector<float> silence(480, 0.0f);
@@ -216,7 +257,6 @@ TEST(ChannelRefresh, TheIrEntersOneBlockPerCall)
 TEST(ChannelRefresh, WrittenTimeIsClampedSoNoRangePassesTheIrEnd)
 {
     ConvolutionChannel ch(0.2f, 48000.0f);  // 9600 samples
-    finishCrossfades(ch);
     ch.ir = noise(9600, 6);
     ch.writtenTime = 5.0f;
     const std::vector<float> silence(512, 0.0f);
@@ -242,7 +282,6 @@ TEST(ChannelRefresh, WrittenTimeIsClampedSoNoRangePassesTheIrEnd)
 TEST(ChannelGain, InputScaledExactlyAndOutputAddedWithOneFusedStep)
 {
     ConvolutionChannel ch(0.1f, 48000.0f);
-    finishCrossfades(ch);
     ch.ir = noise(4800, 7);
     ch.writtenTime = 0.1f;
     const float inputGain = 0.3f, outputGain = 1.7f;
@@ -271,7 +310,6 @@ TEST(ChannelGain, InputScaledExactlyAndOutputAddedWithOneFusedStep)
 TEST(ChannelGain, ConvolvedIsTheScaledInputThroughTheIr)
 {
     ConvolutionChannel ch(0.1f, 48000.0f);
-    finishCrossfades(ch);
     const auto h = noise(4800, 10);
     ch.ir = h;
     ch.writtenTime = 0.1f;
@@ -295,8 +333,6 @@ TEST(ChannelGain, ConvolvedIsTheScaledInputThroughTheIr)
 TEST(ChannelGain, TwoChannelsOnOneOutputAddUp)
 {
     ConvolutionChannel a(0.1f, 48000.0f), b(0.1f, 48000.0f);
-    for (ConvolutionChannel* ch : {&a, &b})
-        finishCrossfades(*ch);
     a.ir = noise(4800, 12);
     b.ir = noise(4800, 13);
     a.writtenTime = b.writtenTime = 0.1f;
@@ -325,7 +361,7 @@ TEST(ChannelEmpty, AnIrOfZeroSamplesFailsTheLayoutAndAddsNothing)
     const auto before = output;
     ch.process(input.data(), output.data(), 512, 1.0f, 1.0f);
     EXPECT_TRUE(ch.initialised);
-    EXPECT_EQ(ch.convolver->headConvolver.partitionCount(), 0u);
+    EXPECT_EQ(ch.convolver->head().partitionCount(), 0u);
     EXPECT_EQ(output, before);
     ch.process(input.data(), output.data(), 0, 1.0f, 1.0f);
     ch.process(input.data(), output.data(), 300, 1.0f, 1.0f);

@@ -18,24 +18,12 @@ using convtest::CallPattern;
 using convtest::noise;
 using fftconvolver::FFTConvolver;
 
-void finishCrossfade(FFTConvolver& c)
-{
-    c.crossfadePosition = c.crossfadeLength;
-}
-
 // Laid out for h and holding it in both sets, with no crossfade running.
 void load(FFTConvolver& c, size_t blockSize, const std::vector<float>& h)
 {
     ASSERT_TRUE(c.init(blockSize, h.data(), h.size()));
-    finishCrossfade(c);
+    c.endCrossfade();
     ASSERT_TRUE(c.updateIRRange(h.data(), h.size(), 0, static_cast<int32_t>(h.size())));
-}
-
-void restart(FFTConvolver& c, int32_t length)
-{
-    c.crossfadePosition = 0;
-    c.crossfadeLength = length;
-    c.swapIRSets();
 }
 
 std::vector<float> run(FFTConvolver& c, const std::vector<float>& input, const std::vector<size_t>& lengths)
@@ -76,9 +64,7 @@ TEST_P(FFTConvolverLayout, BlockRoundsUpToAPowerOfTwoAndPartitionsCoverTheIr)
     EXPECT_EQ(c.partitionSize(), p.partitionSize);
     EXPECT_EQ(c.partitionCount(), p.partitionCount);
     // init does not read the IR, and ends any crossfade: nothing played before it.
-    EXPECT_EQ(c.crossfadePosition, 10000);
-    EXPECT_EQ(c.crossfadeLength, 10000);
-    finishCrossfade(c);
+    EXPECT_FALSE(c.crossfading());
     std::vector<float> out(700, 1.0f);
     c.process(unitImpulse(700).data(), out.data(), out.size());
     EXPECT_EQ(convtest::maxAbs(out), 0.0);
@@ -107,8 +93,8 @@ TEST_P(FFTConvolverEmpty, OutputsZerosAndIgnoresRangeUpdates)
     EXPECT_EQ(c.partitionCount(), 0u);
     const auto h = noise(2000, 3);
     EXPECT_TRUE(c.updateIRRange(h.data(), h.size(), 0, 2000));
-    c.swapIRSets();
-    finishCrossfade(c);
+    c.startCrossfade(1000);
+    c.endCrossfade();
     const auto x = noise(1500, 4);
     const auto y = run(c, x, CallPattern::random(600, 9).lengths(x.size()));
     EXPECT_EQ(convtest::maxAbs(y), 0.0);  // also overwrites the 12345 sentinels
@@ -218,10 +204,10 @@ TEST(FFTConvolverCrossfade, AFreshLayoutPlaysItsFirstResponseAtFullLevel)
         SCOPED_TRACE(restartFirst ? "restarted before the first range" : "no restart");
         FFTConvolver c;
         ASSERT_TRUE(c.init(256, h.data(), h.size()));
-        EXPECT_EQ(c.crossfadePosition, c.crossfadeLength) << "no crossfade pending after a layout";
+        EXPECT_FALSE(c.crossfading()) << "no crossfade pending after a layout";
         if (restartFirst)
-            restart(c, 10000);  // from a set that never held a response
-        EXPECT_EQ(c.crossfadePosition, c.crossfadeLength);
+            c.startCrossfade(10000);  // from a set that never held a response
+        EXPECT_FALSE(c.crossfading());
         c.updateIRRange(h.data(), h.size(), 0, 1000);
         const auto y = run(c, x, CallPattern::fixed(500).lengths(x.size()));
 
@@ -232,8 +218,9 @@ TEST(FFTConvolverCrossfade, AFreshLayoutPlaysItsFirstResponseAtFullLevel)
             ASSERT_EQ(y[i], full[i]) << "sample " << i;
 
         // The set that held this response is faded from at the next restart.
-        restart(c, 10000);
-        EXPECT_EQ(c.crossfadePosition, 0);
+        c.startCrossfade(10000);
+        EXPECT_TRUE(c.crossfading());
+        EXPECT_EQ(c.crossfadePosition(), 0);
     }
 }
 
@@ -260,7 +247,7 @@ TEST_P(FFTConvolverCrossfadeWeights, OutputMixesBothSetsWithTheRaisedCosine)
     load(ca, block, a);
     load(cb, block, b);
     load(c, block, a);
-    restart(c, p.length);
+    c.startCrossfade(p.length);
     c.updateIRRange(b.data(), b.size(), 0, static_cast<int32_t>(b.size()));  // current set only
 
     const auto ya = run(ca, x, lengths), yb = run(cb, x, lengths);
@@ -268,12 +255,12 @@ TEST_P(FFTConvolverCrossfadeWeights, OutputMixesBothSetsWithTheRaisedCosine)
     size_t pos = 0;
     size_t firstCallAfterEnd = total;
     for (size_t len : lengths) {
-        const int32_t before = c.crossfadePosition;
+        const int32_t before = c.crossfadePosition();
         if (before >= p.length && firstCallAfterEnd == total)
             firstCallAfterEnd = pos;
         c.process(x.data() + pos, y.data() + pos, len);
         // One position per output sample while running, none after.
-        EXPECT_EQ(c.crossfadePosition, before < p.length ? before + static_cast<int32_t>(len) : before);
+        EXPECT_EQ(c.crossfadePosition(), before < p.length ? before + static_cast<int32_t>(len) : before);
         pos += len;
     }
     ASSERT_LT(firstCallAfterEnd, total);
@@ -309,15 +296,15 @@ TEST(FFTConvolverCrossfade, ZeroLengthCallLeavesPositionAndOutputAlone)
     const auto h = noise(600, 41);
     FFTConvolver c;
     load(c, 128, h);
-    restart(c, 5000);
+    c.startCrossfade(5000);
     float in = 1.0f, out = 77.0f;
     c.process(&in, &out, 0);
-    EXPECT_EQ(c.crossfadePosition, 0);
+    EXPECT_EQ(c.crossfadePosition(), 0);
     EXPECT_EQ(out, 77.0f);
     c.process(&in, &out, 1);
-    EXPECT_EQ(c.crossfadePosition, 1);
+    EXPECT_EQ(c.crossfadePosition(), 1);
     c.process(&in, &out, 0);
-    EXPECT_EQ(c.crossfadePosition, 1);
+    EXPECT_EQ(c.crossfadePosition(), 1);
 }
 
 class FFTConvolverCrossfadeSplits : public ::testing::TestWithParam<CallPattern> {};
@@ -330,7 +317,7 @@ TEST_P(FFTConvolverCrossfadeSplits, AnyCallLengthsGiveTheOutputOfBlockCalls)
     const auto x = noise(7000, 53);
     auto make = [&](FFTConvolver& c) {
         load(c, block, a);
-        restart(c, 4000);
+        c.startCrossfade(4000);
         c.updateIRRange(b.data(), b.size(), 0, 3000);
     };
     FFTConvolver byBlock, split;
@@ -342,8 +329,8 @@ TEST_P(FFTConvolverCrossfadeSplits, AnyCallLengthsGiveTheOutputOfBlockCalls)
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_NEAR(y[i], expected[i], tol) << "sample " << i;
     // Both have finished: each stops counting at the end of the call that reached the length.
-    EXPECT_GE(split.crossfadePosition, 4000);
-    EXPECT_GE(byBlock.crossfadePosition, 4000);
+    EXPECT_GE(split.crossfadePosition(), 4000);
+    EXPECT_GE(byBlock.crossfadePosition(), 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, FFTConvolverCrossfadeSplits,
@@ -386,7 +373,7 @@ protected:
     // The current set read out through the audio path: a unit impulse in, kIrLen samples out.
     static void expectCurrentSetIs(FFTConvolver& c, const std::vector<float>& ir)
     {
-        finishCrossfade(c);
+        c.endCrossfade();
         const auto y = run(c, unitImpulse(kIrLen), CallPattern::fixed(kBlock).lengths(kIrLen));
         for (size_t i = 0; i < kIrLen; ++i)
             ASSERT_NEAR(y[i], ir[i], 1e-5) << "sample " << i << " (partition " << i / kBlock << ")";
@@ -406,7 +393,7 @@ TEST_P(FFTConvolverRange, AfterAFinishedCrossfadeARefreshWritesBothSets)
     FFTConvolver c;
     load(c, kBlock, oldIr);
     update(c);
-    restart(c, 1000);  // the former previous set becomes current: it must match as well
+    c.startCrossfade(1000);  // the former previous set becomes current: it must match as well
     expectCurrentSetIs(c, expectedIr());
 }
 
@@ -414,9 +401,9 @@ TEST_P(FFTConvolverRange, DuringACrossfadeARefreshLeavesThePreviousSetUnchanged)
 {
     FFTConvolver c;
     load(c, kBlock, oldIr);
-    restart(c, 1000);
+    c.startCrossfade(1000);
     update(c);
-    restart(c, 1000);  // bring the previous set back as current
+    c.startCrossfade(1000);  // bring the previous set back as current
     expectCurrentSetIs(c, oldIr);
 }
 
@@ -465,7 +452,7 @@ TEST_P(FFTConvolverRestart, RestartsBetweenEqualSetsDoNotChangeTheOutput)
     for (size_t len : lengths) {
         const size_t due = restarts == 0 ? 3000 : 3000 + p.gap;
         if (restarts < 2 && pos >= due) {
-            restart(c, 9600);
+            c.startCrossfade(9600);
             sawMidBlockRestart = sawMidBlockRestart || pos % block != 0;
             ++restarts;
         }

@@ -23,35 +23,12 @@ using fftconvolver::TwoStageFFTConvolver;
 constexpr size_t kHead = 512;
 constexpr size_t kTail = 4096;
 
-std::vector<FFTConvolver*> inner(TwoStageFFTConvolver& c)
-{
-    return {&c.headConvolver, &c.tailConvolver, &c.tailConvolver0};
-}
-
-void finishCrossfades(TwoStageFFTConvolver& c)
-{
-    for (FFTConvolver* part : inner(c))
-        part->crossfadePosition = part->crossfadeLength;
-}
-
 // Laid out for h with 512/4096 and holding h in both sets of every part, no crossfade running.
 void load(TwoStageFFTConvolver& c, const std::vector<float>& h)
 {
     ASSERT_TRUE(c.init(kHead, kTail, h.data(), h.size()));
-    finishCrossfades(c);
+    c.endCrossfade();
     ASSERT_TRUE(c.updateIRRange(h.data(), h.size(), 0, static_cast<int32_t>(h.size())));
-}
-
-// As the simulation restarts: position 0 and the length in head, tail and first tail, then
-// the swap in each, in the same order.
-void restart(TwoStageFFTConvolver& c, int32_t length)
-{
-    for (FFTConvolver* part : inner(c)) {
-        part->crossfadePosition = 0;
-        part->crossfadeLength = length;
-    }
-    for (FFTConvolver* part : inner(c))
-        part->swapIRSets();
 }
 
 std::vector<float> run(TwoStageFFTConvolver& c, const std::vector<float>& input, const std::vector<size_t>& lengths)
@@ -158,15 +135,15 @@ TEST_P(TwoStageLayout, PartsExistAsTheIrLengthRequires)
     const auto h = noise(p.irLen, 8);
     TwoStageFFTConvolver c;
     load(c, h);
-    EXPECT_EQ(c.headConvolver.partitionCount(), p.headParts);
-    EXPECT_EQ(c.tailConvolver0.partitionCount(), p.firstTailParts);
-    EXPECT_EQ(c.tailConvolver.partitionCount(), p.tailParts);
-    EXPECT_EQ(c.headConvolver.partitionSize(), kHead);
+    EXPECT_EQ(c.head().partitionCount(), p.headParts);
+    EXPECT_EQ(c.firstTail().partitionCount(), p.firstTailParts);
+    EXPECT_EQ(c.tail().partitionCount(), p.tailParts);
+    EXPECT_EQ(c.head().partitionSize(), kHead);
     if (p.firstTailParts > 0) {
-        EXPECT_EQ(c.tailConvolver0.partitionSize(), kHead);
+        EXPECT_EQ(c.firstTail().partitionSize(), kHead);
     }
     if (p.tailParts > 0) {
-        EXPECT_EQ(c.tailConvolver.partitionSize(), kTail);
+        EXPECT_EQ(c.tail().partitionSize(), kTail);
     }
 
     const auto x = noise(convtest::boundedLength(std::min<size_t>(p.irLen, 20000) + 3 * kTail, 16384), 9);
@@ -177,11 +154,11 @@ TEST_P(TwoStageLayout, PartsExistAsTheIrLengthRequires)
     for (auto blocks : {std::pair<size_t, size_t>{kTail, kHead}, std::pair<size_t, size_t>{300, 2500}}) {
         TwoStageFFTConvolver other;
         ASSERT_TRUE(other.init(blocks.first, blocks.second, h.data(), h.size()));
-        finishCrossfades(other);
+        other.endCrossfade();
         other.updateIRRange(h.data(), h.size(), 0, static_cast<int32_t>(h.size()));
-        EXPECT_EQ(other.headConvolver.partitionCount(), p.headParts);
-        EXPECT_EQ(other.tailConvolver0.partitionCount(), p.firstTailParts);
-        EXPECT_EQ(other.tailConvolver.partitionCount(), p.tailParts);
+        EXPECT_EQ(other.head().partitionCount(), p.headParts);
+        EXPECT_EQ(other.firstTail().partitionCount(), p.firstTailParts);
+        EXPECT_EQ(other.tail().partitionCount(), p.tailParts);
         EXPECT_EQ(run(other, x, lengths), y) << blocks.first << "/" << blocks.second;
     }
 
@@ -189,7 +166,7 @@ TEST_P(TwoStageLayout, PartsExistAsTheIrLengthRequires)
     if (p.irLen <= kTail) {
         FFTConvolver head;
         ASSERT_TRUE(head.init(kHead, h.data(), h.size()));
-        head.crossfadePosition = head.crossfadeLength;
+        head.endCrossfade();
         head.updateIRRange(h.data(), h.size(), 0, static_cast<int32_t>(h.size()));
         const auto alone = convtest::runInCalls(
             [&](const float* in, float* out, size_t n) { head.process(in, out, n); }, x, lengths);
@@ -221,11 +198,11 @@ TEST_P(TwoStageEmpty, OutputsZerosAndIgnoresRangeUpdates)
     const auto h = noise(10000, 10);
     TwoStageFFTConvolver c;
     EXPECT_EQ(GetParam().make(c, h), GetParam().initResult);
-    finishCrossfades(c);
+    c.endCrossfade();
     EXPECT_TRUE(c.updateIRRange(h.data(), h.size(), 0, 10000));
-    EXPECT_EQ(c.headConvolver.partitionCount(), 0u);
-    EXPECT_EQ(c.tailConvolver0.partitionCount(), 0u);
-    EXPECT_EQ(c.tailConvolver.partitionCount(), 0u);
+    EXPECT_EQ(c.head().partitionCount(), 0u);
+    EXPECT_EQ(c.firstTail().partitionCount(), 0u);
+    EXPECT_EQ(c.tail().partitionCount(), 0u);
     const auto x = noise(6000, 11);
     const auto y = run(c, x, CallPattern::random(1000, 12).lengths(x.size()));
     EXPECT_EQ(convtest::maxAbs(y), 0.0);
@@ -443,7 +420,7 @@ TEST_P(TwoStageCrossfadeCount, EachPartEndsItsCrossfadeInItsOwnOutputSamples)
     const size_t callLength = GetParam();
     TwoStageFFTConvolver c;
     load(c, noise(20000, 30));
-    restart(c, 9600);
+    c.startCrossfade(9600);
     const auto x = noise(callLength, 31);
     std::vector<float> y(callLength);
     size_t done = 0;
@@ -454,9 +431,9 @@ TEST_P(TwoStageCrossfadeCount, EachPartEndsItsCrossfadeInItsOwnOutputSamples)
         c.process(x.data(), y.data(), callLength);
         done += callLength;
         const auto headBlocks = static_cast<int32_t>(done / kHead), tailBlocks = static_cast<int32_t>(done / kTail);
-        EXPECT_EQ(c.headConvolver.crossfadePosition, headEnd < 0 ? static_cast<int32_t>(done) : headEnd) << done;
-        EXPECT_EQ(c.tailConvolver0.crossfadePosition, std::min(headBlocks * 512, 9728)) << done;
-        EXPECT_EQ(c.tailConvolver.crossfadePosition, std::min(tailBlocks * 4096, 12288)) << done;
+        EXPECT_EQ(c.head().crossfadePosition(), headEnd < 0 ? static_cast<int32_t>(done) : headEnd) << done;
+        EXPECT_EQ(c.firstTail().crossfadePosition(), std::min(headBlocks * 512, 9728)) << done;
+        EXPECT_EQ(c.tail().crossfadePosition(), std::min(tailBlocks * 4096, 12288)) << done;
     }
 }
 
@@ -486,7 +463,7 @@ TEST_P(TwoStageCrossfadePart, OutputBecomesTheNewIrAtThePartsOwnCrossfadeEnd)
     TwoStageFFTConvolver reference, c;
     load(reference, b);
     load(c, std::vector<float>(irLen, 0.0f));
-    restart(c, 9600);
+    c.startCrossfade(9600);
     c.updateIRRange(b.data(), irLen, 0, static_cast<int32_t>(irLen));  // current sets only
 
     const auto x = noise(24000, 41);
@@ -542,7 +519,7 @@ TEST_P(TwoStageEqualRestart, RestartsBetweenEqualSetsDoNotChangeTheOutput)
     for (size_t len : lengths) {
         if (restarts < 2 && pos >= (restarts == 0 ? 6000 : 6000 + p.gap)) {
             EXPECT_NE(pos % kTail, 0u);  // inside a tail block
-            restart(c, 9600);
+            c.startCrossfade(9600);
             ++restarts;
         }
         c.process(x.data() + pos, y.data() + pos, len);
@@ -601,7 +578,7 @@ TEST_P(TwoStageRestart, SilenceAfterARestartStaysExactlyZero)
 
     while (t < 5000)
         call(signal);
-    restart(c, 9600);
+    c.startCrossfade(9600);
     while (t < 5000 + 12288 + 4096)  // past the end of every part's crossfade, signal still on
         call(signal);
     const size_t silentFrom = t;
@@ -615,7 +592,7 @@ TEST_P(TwoStageRestart, SilenceAfterARestartStaysExactlyZero)
     ASSERT_EQ(lastNonzero, 0.0) << "the output should have settled to zero before the restart";
     ASSERT_EQ(t % kHead != 0, p.callLength % kHead != 0) << "the restart should fall inside a block";
 
-    restart(c, 9600);
+    c.startCrossfade(9600);
     size_t nonzero = 0, first = 0;
     double worst = 0.0;
     const size_t restartAt = t;
