@@ -1,0 +1,15 @@
+// The main of the engine's test programs. It imports the FFT plans the fftw_wisdom fixture
+// saved before any test runs, so the engine's FFTW_MEASURE planning takes them instead of
+// measuring again in each process; FFTW picks the same plans either way. Without the file
+// the tests plan as usual, only slower.
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // Single-threaded here, before any test: the engine still makes the planner
+    // thread-safe itself, as it must in a host.
+    fftwf_import_wisdom_from_filename(VELMOR_FFTW_WISDOM_FILE);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
