@@ -1,7 +1,7 @@
 // What one scene update costs the audio thread that runs it: a pattern bake and an
 // atmosphere update, both done under the scene's exclusive lock.
 #include "acoustics/atmosphere.h"
-#include "patterns/pfr.h"
+#include "patterns/pattern_library.h"
 
 #include <benchmark/benchmark.h>
 

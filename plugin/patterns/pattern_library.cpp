@@ -1,7 +1,14 @@
-// The shared built-in pattern of each source and microphone type, each built once on
-// first use (thread-safe static initialisation) and read-only afterwards but for its bake.
-#include "patterns/pfr.h"
+// The shared "Omni" and built-in pattern of each source and microphone type, each built once
+// on first use (thread-safe static initialisation) and read-only afterwards but for its bake.
+#include "patterns/pattern_library.h"
+
 #include "patterns/builtin_patterns.h"
+
+Pfr* omniPattern()
+{
+    static Pfr omni = makeOmniPfr();
+    return &omni;
+}
 
 Pfr* sourcePattern(int type)
 {

@@ -1,14 +1,13 @@
-// The pattern record's band building, level lookup and bake, and the built-in "Omni".
+// The pattern record's band building, level lookup and bake, and the builder of "Omni".
 #include "patterns/pfr.h"
+
+#include "base/maths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
 // Degrees to radians in [0, 2 pi), with the mixed precision the stored knots are defined by.
 float degreesToWrappedRadians(float degrees)
@@ -168,10 +167,4 @@ Pfr makeOmniPfr()
         pfr.addBand(rows, frequency);
     }
     return pfr;
-}
-
-Pfr* omniPattern()
-{
-    static Pfr omni = makeOmniPfr();
-    return &omni;
 }

@@ -39,11 +39,5 @@ struct Pfr {
     void resizeGains(int32_t angles, int32_t bins);
 };
 
-// The shared "Omni" pattern: 0 dB everywhere. [thread-safe; built on first use]
-Pfr* omniPattern();
-// The shared built-in pattern of a source or microphone type, or null when the type names
-// none. [thread-safe; each built once on first use]
-Pfr* sourcePattern(int type);
-Pfr* micPattern(int type);
-
+// A fresh "Omni" pattern (type 0): 0 dB at every angle in every band.
 Pfr makeOmniPfr();

@@ -1,6 +1,7 @@
 // Choosing and baking a record's directivity pattern from its type.
-#include "patterns/pfr.h"
-#include "scene/scene.h"
+#include "scene/pattern_selection.h"
+
+#include "patterns/pattern_library.h"
 
 #include <cmath>
 
@@ -22,8 +23,10 @@ void normalise(Pos& v)
     v.y /= length;
 }
 
-void selectFor(Pos& orientation, float type, Pfr*& pattern, uint8_t& patternDirty, Pfr* (*builtIn)(int),
-               int32_t bins, int32_t angles, float sampleRate)
+}  // namespace
+
+void selectRecordPattern(Pos& orientation, float type, Pfr*& pattern, uint8_t& patternDirty, Pfr* (*builtIn)(int),
+                         int32_t bins, int32_t angles, float sampleRate)
 {
     patternDirty = 0;
     normalise(orientation);
@@ -39,16 +42,4 @@ void selectFor(Pos& orientation, float type, Pfr*& pattern, uint8_t& patternDirt
     if (current->dirty)
         current->bake(bins, angles, sampleRate);
     pattern = current;
-}
-
-}  // namespace
-
-void SourceModel::selectPattern(int32_t bins, int32_t angles, float sampleRate)
-{
-    selectFor(orientation, type, pattern, patternDirty, sourcePattern, bins, angles, sampleRate);
-}
-
-void MicModel::selectPattern(int32_t bins, int32_t angles, float sampleRate)
-{
-    selectFor(orientation, type, pattern, patternDirty, micPattern, bins, angles, sampleRate);
 }

@@ -1,28 +1,11 @@
-// Record defaults and the room operations: adding records and the two-phase erase passes.
+// The room operations: adding records and the two-phase erase passes.
 #include "scene/scene.h"
 
-#include "dsp/convolution_channel.h"
-#include "patterns/pfr.h"
 #include "acoustics/source_simulation.h"
+#include "dsp/convolution_channel.h"
+#include "patterns/pattern_library.h"
 
 #include <algorithm>
-#include <cmath>
-
-WallModel::WallModel()
-{
-    reflectivity.resolution = 100;
-    reflectivity.points.resize(16);
-    diffusivity.resolution = 100;
-    diffusivity.points.resize(16);
-}
-
-WallModel::WallModel(WallPoint start_, WallPoint end_) : start(start_), end(end_)
-{
-    reflectivity.resolution = 100;
-    reflectivity.resample({Pos(0, 0.95f), Pos(12000, 0.80f), Pos(24000, 0.40f)});
-    diffusivity.resolution = 100;
-    diffusivity.resample({Pos(0, 0.0f), Pos(24000, 1.0f)});
-}
 
 void RoomModel::markSourcesForSetup()
 {
@@ -125,13 +108,4 @@ void RoomModel::removeMarkedMics()
                mics.end());
     if (mics.size() != micCount)
         dirty = 1;
-}
-
-int outputIndexOfChannel(float channel)
-{
-    if (!(channel >= 1.0f))  // also NaN
-        return 0;
-    if (channel >= 8.0f)
-        return 7;
-    return static_cast<int>(std::round(channel)) - 1;  // std::round: halves away from zero
 }

@@ -3,7 +3,7 @@
 #include "state/scene_document.h"
 
 #include "dsp/convolution_channel.h"
-#include "patterns/pfr.h"
+#include "patterns/pattern_library.h"
 #include "state/state_numbers.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The Controller under several threads: audio blocks of many instances at once beside the
 // editor's writes, and a writer marking the scene while a block waits for its hold.
 #include "engine/controller.h"
-#include "patterns/pfr.h"
+#include "patterns/pattern_library.h"
 #include "test_block.h"
 
 #include <gtest/gtest.h>

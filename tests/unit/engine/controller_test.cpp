@@ -3,7 +3,7 @@
 #include "engine/controller.h"
 #include "test_block.h"
 #include "dsp/convolution_channel.h"
-#include "patterns/pfr.h"
+#include "patterns/pattern_library.h"
 #include "base/random.h"
 #include "acoustics/source_simulation.h"
 

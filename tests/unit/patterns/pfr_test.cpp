@@ -1,5 +1,6 @@
 // The pattern record: band building from rows, level lookup over angle and frequency, the
 // baked gain table, and how a record's type selects and rebakes its shared pattern.
+#include "patterns/pattern_library.h"
 #include "patterns/pfr.h"
 #include "scene/scene.h"
 

@@ -49,33 +49,6 @@ struct FilledRoom : ::testing::Test {
     SimulationTable simulations;
 };
 
-TEST(SceneRecords, WallConstructorResamplesTheDefaultCurves)
-{
-    WallModel wall({Pos(-1, 0), 3}, {Pos(1, 0), 0});
-    EXPECT_EQ(wall.start.selected, 3);
-    EXPECT_EQ(wall.dirty, 1);
-    EXPECT_EQ(wall.deleteMark, 0);
-    EXPECT_EQ(wall.direction.isSet, 0);
-    ASSERT_EQ(wall.reflectivity.points.size(), 100u);
-    EXPECT_EQ(wall.reflectivity.points.front().y, 0.95f);
-    EXPECT_EQ(wall.reflectivity.points.back().x, 24000.0f);
-    ASSERT_EQ(wall.diffusivity.points.size(), 100u);
-    EXPECT_EQ(wall.diffusivity.points.front().y, 0.0f);
-    EXPECT_FLOAT_EQ(wall.diffusivity.points.back().y, 1.0f);
-    EXPECT_TRUE(wall.reflectivityBins.empty());
-}
-
-TEST(SceneRecords, BlankWallHasSixteenUnsetPointsPerCurve)
-{
-    WallModel wall;
-    EXPECT_EQ(wall.reflectivity.resolution, 100u);
-    ASSERT_EQ(wall.reflectivity.points.size(), 16u);
-    ASSERT_EQ(wall.diffusivity.points.size(), 16u);
-    EXPECT_EQ(wall.reflectivity.points[5].isSet, 0);
-    EXPECT_EQ(wall.start.pos.isSet, 0);
-    EXPECT_EQ(wall.dirty, 1);
-}
-
 TEST(SceneRecords, ReaderDefaultsOfSourceAndMic)
 {
     SourceModel s;

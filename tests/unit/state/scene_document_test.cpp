@@ -3,7 +3,7 @@
 #include "engine/controller.h"
 #include "engine/controller_state.h"
 #include "dsp/convolution_channel.h"
-#include "patterns/pfr.h"
+#include "patterns/pattern_library.h"
 #include "state/scene_document.h"
 #include "state/state_numbers.h"
 #include "test_block.h"

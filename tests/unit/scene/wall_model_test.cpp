@@ -1,6 +1,7 @@
-// Wall preparation: the unit direction and counter-clockwise normal, and the per-bin
-// reflectivity and diffusivity tables read from the wall's curves with their 0.99 caps.
-#include "scene/scene.h"
+// The wall record: its constructors' curves, and wall preparation: the unit direction and
+// counter-clockwise normal, and the per-bin reflectivity and diffusivity tables read from
+// the wall's curves with their 0.99 caps.
+#include "scene/wall_model.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,33 @@ Curve flatCurve(float value)
     curve.resolution = 2;
     curve.resample({Pos(0, value), Pos(24000, value)});
     return curve;
+}
+
+TEST(WallRecord, TheConstructorResamplesTheDefaultCurves)
+{
+    WallModel wall({Pos(-1, 0), 3}, {Pos(1, 0), 0});
+    EXPECT_EQ(wall.start.selected, 3);
+    EXPECT_EQ(wall.dirty, 1);
+    EXPECT_EQ(wall.deleteMark, 0);
+    EXPECT_EQ(wall.direction.isSet, 0);
+    ASSERT_EQ(wall.reflectivity.points.size(), 100u);
+    EXPECT_EQ(wall.reflectivity.points.front().y, 0.95f);
+    EXPECT_EQ(wall.reflectivity.points.back().x, 24000.0f);
+    ASSERT_EQ(wall.diffusivity.points.size(), 100u);
+    EXPECT_EQ(wall.diffusivity.points.front().y, 0.0f);
+    EXPECT_FLOAT_EQ(wall.diffusivity.points.back().y, 1.0f);
+    EXPECT_TRUE(wall.reflectivityBins.empty());
+}
+
+TEST(WallRecord, TheBlankRecordHasSixteenUnsetPointsPerCurve)
+{
+    WallModel wall;
+    EXPECT_EQ(wall.reflectivity.resolution, 100u);
+    ASSERT_EQ(wall.reflectivity.points.size(), 16u);
+    ASSERT_EQ(wall.diffusivity.points.size(), 16u);
+    EXPECT_EQ(wall.reflectivity.points[5].isSet, 0);
+    EXPECT_EQ(wall.start.pos.isSet, 0);
+    EXPECT_EQ(wall.dirty, 1);
 }
 
 struct GeometryCase {

@@ -1,8 +1,9 @@
-// Wall preparation: the geometry and the per-bin reflectivity and diffusivity tables that the
-// particle tracer multiplies with.
-#include "scene/scene.h"
+// The wall record: its default curves, and wall preparation, which derives the geometry and
+// the per-bin reflectivity and diffusivity tables that the particle tracer multiplies with.
+#include "scene/wall_model.h"
 
-#include <algorithm>
+#include "base/maths.h"
+
 #include <cmath>
 
 namespace {
@@ -22,6 +23,22 @@ float reflectivityInRange(float value)
 
 }  // namespace
 
+WallModel::WallModel()
+{
+    reflectivity.resolution = 100;
+    reflectivity.points.resize(16);
+    diffusivity.resolution = 100;
+    diffusivity.points.resize(16);
+}
+
+WallModel::WallModel(WallPoint start_, WallPoint end_) : start(start_), end(end_)
+{
+    reflectivity.resolution = 100;
+    reflectivity.resample({Pos(0, 0.95f), Pos(12000, 0.80f), Pos(24000, 0.40f)});
+    diffusivity.resolution = 100;
+    diffusivity.resample({Pos(0, 0.0f), Pos(24000, 1.0f)});
+}
+
 void WallModel::prepare(int32_t bins, float sampleRate)
 {
     dirty = 0;
@@ -39,6 +56,6 @@ void WallModel::prepare(int32_t bins, float sampleRate)
         const float f = fStep * static_cast<float>(b);
         reflectivityBins[b] = reflectivityInRange(reflectivity.valueAt(f));
         const double d = capped(diffusivity.valueAt(f), 0.99f);
-        diffusivityBins[b] = static_cast<float>(std::tan(d * (M_PI / 2)));
+        diffusivityBins[b] = static_cast<float>(std::tan(d * kHalfPi));
     }
 }
