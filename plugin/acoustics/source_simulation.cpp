@@ -25,6 +25,22 @@ constexpr float responseSeconds = 7.5f;
 // source would otherwise be boosted without bound.
 constexpr float minSpreadingDistance = 0.1f;
 
+// The spreading weight of step n mixes a point source's and the beam's spreading with
+// q = (2/3)^(n - 1): the first bursts spread like a point source, later ones like the beam
+// that carries them.
+constexpr float spreadingMixRatio = 0.6666667f;
+
+// Samples a burst's window opens before its arrival sample: the window's centre, where the
+// step's impulse sits, then lies its half size minus one after the arrival.
+constexpr int64_t burstLead = 1;
+
+// A burst must end at least this many samples before the response's end.
+constexpr int64_t burstEndMargin = 100;
+
+// A channel's written time when no pair reaches it: later than any response ends, so it
+// counts as written in full.
+constexpr float noArrival = 100.0f;  // s
+
 // Angle from d to e in units of pi.
 float angleBetween(Pos d, Pos e)
 {
@@ -93,6 +109,85 @@ void buildImpulse(SpectrumFrame& frame, uint64_t size, float sampleRate)
     frame.fft->fft(frame.time.data(), frame.real.data(), frame.imag.data());
     frame.real[0] = 0;
     frame.imag[0] = 0;
+}
+
+// Whether the sight lines from a segment's two ends to the microphone are blocked.
+struct Sight {
+    bool startHidden = false;
+    bool endHidden = false;
+};
+
+Sight sightOfMic(const std::vector<WallModel>& walls, Pos start, Pos end, Pos mic)
+{
+    Sight sight;
+    for (const WallModel& wall : walls) {
+        if (!sight.startHidden)
+            sight.startHidden = segmentsMeet(start, mic, wall.start.pos, wall.end.pos);
+        if (!sight.endHidden)
+            sight.endHidden = segmentsMeet(end, mic, wall.start.pos, wall.end.pos);
+        if (sight.startHidden && sight.endHidden)
+            break;
+    }
+    return sight;
+}
+
+// A pair's spreading weight: a point source's inverse square over the path travelled,
+// weighted q, and the inverse of the beam's width at the microphone, weighted 1 - q. Both
+// distances are taken no shorter than minSpreadingDistance.
+float spreadingWeight(float q, float k, float travelled, float dist, float width, float widthGrowth, float c)
+{
+    const float spreadLength = std::max(travelled, minSpreadingDistance);
+    const float spreadDist = std::max(dist, minSpreadingDistance);
+    return q / (spreadLength * spreadLength) + (1 - q) * k / (width + widthGrowth * spreadDist / c);
+}
+
+// The lobe's integral rows at the two ends of the angles the microphone covers, seen from the
+// segment's start (in units of pi): around the angle between u, the unit vector to the
+// microphone, and the direction, a half-width from the segment's width at the distance dist
+// plus k, clamped to [-1, 1].
+void setLobeInterval(BurstShape& shape, const BakedIntensityGaussian& lobeTable, const ParticleState& s, Pos u,
+                     float dist, float k)
+{
+    const float a = angleBetween(u, s.direction);
+    const float h = twoOverPi * std::atan(s.width / dist) + k;
+    const float lo = std::max(a - h, -1.0f);
+    const float hi = std::min(a + h, 1.0f);
+    shape.lobeLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))].data();
+    shape.lobeHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))].data();
+    shape.lobeYMin = lobeTable.ymin;
+    shape.lobeYScale = lobeTable.yScale;
+    shape.lobeRows = lobeTable.ny;
+}
+
+// The air table's two rows around the distance travelled and the mix between them; the last
+// of airRows (at least 1) rows serves every longer path.
+void setAirRows(BurstShape& shape, const Atmosphere& atmosphere, size_t airRows, float travelled, size_t count)
+{
+    const float steps = travelled * atmosphere.stepsPerMetre;
+    const size_t last = airRows - 1;
+    const size_t i0 = steps > 0 ? static_cast<size_t>(std::min(steps, static_cast<float>(last))) : 0;
+    const size_t i1 = std::min(last, i0 + 1);
+    const std::vector<float>& g0 = atmosphere.airGains[i0];
+    const std::vector<float>& g1 = atmosphere.airGains[i1];
+    shape.air0 = g0.data();
+    shape.air1 = g1.data();
+    shape.airMix = std::min(steps - static_cast<float>(i0), 1.0f);
+    shape.airBins = std::min({count, g0.size(), g1.size()});
+}
+
+// Adds the burst of `frame` (its spectrum, transformed back) into the response at `arrival`
+// seconds. Its window opens burstLead samples before the arrival sample; a window that would
+// open before the response or reach into its last burstEndMargin samples is left out.
+void placeBurst(std::vector<float>& ir, SpectrumFrame& frame, float arrival)
+{
+    const int64_t irLength = static_cast<int64_t>(ir.size());
+    // Signed: a burst under one sample from the source has no room before the IR.
+    const float position = arrival * frame.sampleRate;
+    if (position >= 0 && position < static_cast<float>(irLength)) {
+        const int64_t start = static_cast<int64_t>(position) - burstLead;
+        if (start >= 0 && start + static_cast<int64_t>(frame.fftSize) <= irLength - burstEndMargin)
+            frame.fft->ifftAdd(ir.data() + start, frame.real.data(), frame.imag.data());
+    }
 }
 
 ConvolutionChannel* channelAt(const MicModel& mic, int32_t index)
@@ -256,18 +351,15 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
     const float c = atmosphere.speedOfSound;
     const size_t binCount = std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
                                       sourceFrame->real.size()});
-    const float q = static_cast<float>(std::pow(static_cast<double>(0.6666667f), stepCount - 1));
-    const float k = static_cast<float>(M_PI / particleCount);
-    const BakedIntensityGaussian& lobeTable = *intensity;
+    const float q = static_cast<float>(std::pow(static_cast<double>(spreadingMixRatio), stepCount - 1));
+    const float k = static_cast<float>(M_PI / particleCount);  // half the angle between neighbours
     const size_t airRows = std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
-    const std::vector<WallModel>& walls = room->walls;
 
     for (MicModel& mic : room->mics) {
         ConvolutionChannel* channel = channelAt(mic, index);
         if (channel == nullptr)
             continue;
-        float minArrival = 100.0f;
-        const int64_t irLength = static_cast<int64_t>(channel->ir.size());
+        float minArrival = noArrival;
 
         for (Particle& particle : particles) {
             if (!particle.alive || !particle.previous->alive || !particle.next->alive)
@@ -279,81 +371,40 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             const float dist = length(toMic);
             const float arrival = s.time + dist / c;
 
-            bool startHidden = false;
-            bool endHidden = false;
-            for (const WallModel& wall : walls) {
-                if (!startHidden)
-                    startHidden = segmentsMeet(s.position, mic.pos, wall.start.pos, wall.end.pos);
-                if (!endHidden)
-                    endHidden = segmentsMeet(particle.current.position, mic.pos, wall.start.pos, wall.end.pos);
-                if (startHidden && endHidden)
-                    break;
-            }
-            if (startHidden && endHidden) {
+            const Sight sight = sightOfMic(room->walls, s.position, particle.current.position, mic.pos);
+            if (sight.startHidden && sight.endHidden) {
                 minArrival = std::min(minArrival, arrival);
                 continue;
             }
-            if (startHidden) {
+            if (sight.startHidden) {
                 // The segment comes out of the shadow.
                 std::copy_n(shadowDiffusion.begin(), std::min(shadowDiffusion.size(), particle.diffusion.size()),
                             particle.diffusion.begin());
             }
 
             const float travelled = arrival * c;
-            const float spreadLength = std::max(travelled, minSpreadingDistance);
-            const float spreadDist = std::max(dist, minSpreadingDistance);
             BurstShape shape{};
             shape.count = count;
-            shape.spreading = q / (spreadLength * spreadLength) +
-                              (1 - q) * k / (s.width + particle.widthGrowth * spreadDist / c);
-
-            // The lobe's integral over the angles the microphone covers, seen from the
-            // segment's start.
+            shape.spreading = spreadingWeight(q, k, travelled, dist, s.width, particle.widthGrowth, c);
             const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
-            const float a = invPi * std::atan2(cross(u, s.direction), dot(u, s.direction));
-            const float h = twoOverPi * std::atan(s.width / dist) + k;
-            const float lo = std::max(a - h, -1.0f);
-            const float hi = std::min(a + h, 1.0f);
             shape.diffusion = particle.diffusion.data();
-            shape.lobeLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))].data();
-            shape.lobeHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))].data();
-            shape.lobeYMin = lobeTable.ymin;
-            shape.lobeYScale = lobeTable.yScale;
-            shape.lobeRows = lobeTable.ny;
-
-            if (airRows > 0) {
-                const float steps = travelled * atmosphere.stepsPerMetre;
-                const size_t last = airRows - 1;
-                const size_t i0 = steps > 0 ? static_cast<size_t>(std::min(steps, static_cast<float>(last))) : 0;
-                const size_t i1 = std::min(last, i0 + 1);
-                const std::vector<float>& g0 = atmosphere.airGains[i0];
-                const std::vector<float>& g1 = atmosphere.airGains[i1];
-                shape.air0 = g0.data();
-                shape.air1 = g1.data();
-                shape.airMix = std::min(steps - static_cast<float>(i0), 1.0f);
-                shape.airBins = std::min({count, g0.size(), g1.size()});
-            }
-
+            setLobeInterval(shape, *intensity, s, u, dist, k);
+            if (airRows > 0)
+                setAirRows(shape, atmosphere, airRows, travelled, count);
             if (const std::vector<float>* row = patternRow(
                     mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
                 shape.pattern = row->data();
-
             shape.gains = particle.gains.data();
             shape.sourceRe = sourceFrame->real.data();
             shape.sourceIm = sourceFrame->imag.data();
+
             bool audible = false;
             const bool finite = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
             // A NaN or infinite sum would poison the response until the next restart.
             if (!finite || !std::isfinite(arrival))
                 continue;
-
-            // Signed: a burst under one sample from the source has no room before the IR.
-            const float position = arrival * workFrame.sampleRate;
-            if (audible && position >= 0 && position < static_cast<float>(irLength)) {
-                const int64_t start = static_cast<int64_t>(position) - 1;
-                if (start >= 0 && start + static_cast<int64_t>(workFrame.fftSize) <= irLength - 100)
-                    workFrame.fft->ifftAdd(channel->ir.data() + start, workFrame.real.data(), workFrame.imag.data());
-            }
+            if (audible)
+                placeBurst(channel->ir, workFrame, arrival);
             minArrival = std::min(minArrival, arrival);
         }
         channel->writtenTime = minArrival;
