@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "dsp/audio_fft.h"
 #include "dsp/convolution_channel.h"
+#include "engine/source_objects.h"
 #include "patterns/pfr.h"
 #include "state/scene_document.h"
 
@@ -33,18 +34,15 @@ Controller::Controller()
 
 Controller::~Controller()
 {
-    deleteSimulations();
-    for (MicModel& mic : room.mics) {
-        for (ConvolutionChannel* channel : mic.channels)
-            delete channel;
-        mic.channels.clear();
-    }
+    destroySimulations();
+    for (MicModel& mic : room.mics)
+        mic.destroyChannels();
 }
 
-void Controller::deleteSimulations()
+void Controller::destroySimulations()
 {
     for (SourceSimulation* simulation : simulations)
-        delete simulation;
+        destroySimulation(simulation);
     simulations.clear();
 }
 
@@ -97,7 +95,7 @@ void Controller::unregisterOwner(uint32_t id)
     dirty = true;
     ++revision;
     if (ownerIds.empty() && liveInstances == 0) {
-        deleteSimulations();
+        destroySimulations();
         resetRoom();
     }
 }
@@ -143,7 +141,7 @@ void Controller::detachInstance()
     dirty = true;
     ++revision;
     if (liveInstances == 0 && ownerIds.empty()) {
-        deleteSimulations();
+        destroySimulations();
         resetRoom();
     } else {
         // The scene lost this instance's sources: make the next save serialise it anew
@@ -188,7 +186,10 @@ void Controller::update()
         const bool hasSource = std::any_of(room.sources.begin(), room.sources.end(),
                                            [owner](const SourceModel& s) { return s.owner == owner; });
         if (!hasSource) {
-            room.addSource(Pos(0, 0), 1, Pos(-4.371139e-8f, -1), 1, 0, owner, 1);
+            // Facing down the plan: the unit vector at -90 degrees as the float computation
+            // gives it, (cos, sin) of -pi/2 in float, whose cosine is not quite 0.
+            const Pos facingDown(-4.371139e-8f, -1);
+            room.addSource(Pos(0, 0), 1, facingDown, 1, 0, owner, 1);
             ++revision;
             // A cached scene text no longer holds every source: the next save must serialise.
             stateId = wallClockMillis();
@@ -218,11 +219,11 @@ void Controller::resizeSourceTables()
 {
     const size_t count = room.sources.size();
     for (size_t i = count; i < simulations.size(); ++i)
-        delete simulations[i];
+        destroySimulation(simulations[i]);
     simulations.resize(count, nullptr);
     for (MicModel& mic : room.mics) {
         for (size_t i = count; i < mic.channels.size(); ++i)
-            delete mic.channels[i];
+            destroyChannel(mic.channels[i]);
         mic.channels.resize(count, nullptr);
     }
 }
@@ -243,6 +244,16 @@ void Controller::runTimers(uint32_t frames, uint32_t ownerId)
     }
 }
 
+namespace {
+
+// A new channel is made for 10 s at 48 kHz; the simulation's set-up then gives it the
+// scene's rate and the 7.5 s response. The 48 kHz stays in its crossfade, which the
+// channel fixes when it is made: 0.2 s of it, 9600 samples, at any scene rate.
+constexpr float kNewChannelSeconds = 10.0f;
+constexpr float kNewChannelRate = 48000.0f;  // Hz
+
+}  // namespace
+
 void Controller::setUpSource(size_t i)
 {
     room.sources[i].dirty = 0;
@@ -252,10 +263,10 @@ void Controller::setUpSource(size_t i)
         if (mic.channels.size() < room.sources.size())
             mic.channels.resize(room.sources.size(), nullptr);
         if (mic.channels[i] == nullptr)
-            mic.channels[i] = new ConvolutionChannel(10.0f, 48000.0f);
+            mic.channels[i] = createChannel(kNewChannelSeconds, kNewChannelRate);
     }
     if (simulations[i] == nullptr)
-        simulations[i] = new SourceSimulation;
+        simulations[i] = createSimulation();
     simulations[i]->setup(room.sources[i], room, bins, static_cast<int32_t>(i), sampleRate);
 }
 

@@ -83,7 +83,7 @@ public:
     uint32_t liveInstances = 0;
 
 private:
-    void deleteSimulations();
+    void destroySimulations();
     void resizeSourceTables();
     void runTimers(uint32_t frames, uint32_t ownerId);
     void setUpSource(size_t index);

@@ -13,7 +13,7 @@ struct Pfr;
 struct MicModel {
     Pos pos = Pos(0, 0);
     Pos orientation = Pos(0, 1);
-    std::vector<ConvolutionChannel*> channels;  // entry i: source i; owned by the Controller
+    std::vector<ConvolutionChannel*> channels;  // entry i: source i; made and destroyed by the engine
     float gain = 0;      // dB
     float type = 0;      // pattern index, rounded when used
     float band = 1000;   // Hz (not saved)
@@ -25,6 +25,9 @@ struct MicModel {
 
     // As SourceModel::selectPattern, with the microphone types.
     void selectPattern(int32_t bins, int32_t angles, float sampleRate);
+    // Destroys every channel of the table and empties it; copies of the record still hold
+    // the pointers and must go unused. [main or audio; the scene held exclusive]
+    void destroyChannels();
 };
 
 // Output index 0..7 of a microphone channel: rounded half away from zero, clamped to 1..8.

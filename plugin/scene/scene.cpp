@@ -1,8 +1,6 @@
 // The room operations: adding records and the two-phase erase passes.
 #include "scene/scene.h"
 
-#include "acoustics/source_simulation.h"
-#include "dsp/convolution_channel.h"
 #include "patterns/pattern_library.h"
 
 #include <algorithm>
@@ -78,12 +76,12 @@ void RoomModel::removeMarkedSources(SimulationTable& simulations)
         if (!sources[i].deleteMark)
             continue;
         if (i < simulations.size()) {
-            delete simulations[i];
+            destroySimulation(simulations[i]);
             simulations.erase(simulations.begin() + static_cast<std::ptrdiff_t>(i));
         }
         for (MicModel& mic : mics) {
             if (i < mic.channels.size()) {
-                delete mic.channels[i];
+                destroyChannel(mic.channels[i]);
                 mic.channels.erase(mic.channels.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
@@ -97,11 +95,8 @@ void RoomModel::removeMarkedMics()
 {
     const size_t micCount = mics.size();
     for (MicModel& mic : mics) {
-        if (!mic.deleteMark)
-            continue;
-        for (ConvolutionChannel* channel : mic.channels)
-            delete channel;
-        mic.channels.clear();
+        if (mic.deleteMark)
+            mic.destroyChannels();
     }
     mics.erase(std::remove_if(mics.begin(), mics.end(),
                               [](const MicModel& m) { return m.deleteMark != 0; }),

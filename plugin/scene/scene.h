@@ -6,18 +6,16 @@
 #include "base/read_write_queue.h"
 #include "scene/mic_model.h"
 #include "scene/source_model.h"
+#include "scene/source_objects.h"
 #include "scene/wall_model.h"
 
 #include <cstdint>
 #include <vector>
 
-struct SourceSimulation;
-
-using SimulationTable = std::vector<SourceSimulation*>;
-
 // The scene container. Records are plain values; copies of a MicModel share channel
-// pointers and never free them: only the erase passes (and the per-source table trims of
-// the scene update) delete channels and simulations.
+// pointers and never free them: only the erase passes, the per-source table trims of the
+// scene update and a loaded document that drops microphones destroy channels and
+// simulations (scene/source_objects.h).
 // Every operation here needs the caller to hold `queue` exclusive. [main or audio thread]
 struct RoomModel {
     std::vector<WallModel> walls;

@@ -2,7 +2,6 @@
 // as floats, ids and selections as integers) and the reader that rejects a document whole.
 #include "state/scene_document.h"
 
-#include "dsp/convolution_channel.h"
 #include "patterns/pattern_library.h"
 #include "state/state_numbers.h"
 
@@ -320,11 +319,8 @@ void applySceneDraft(SceneDraft& draft, Atmosphere& air, View& view, RoomModel& 
     }
     if (draft.hasRoom) {
         if (draft.mics.read)
-            for (size_t i = draft.mics.records.size(); i < room.mics.size(); ++i) {
-                for (ConvolutionChannel* channel : room.mics[i].channels)
-                    delete channel;
-                room.mics[i].channels.clear();
-            }
+            for (size_t i = draft.mics.records.size(); i < room.mics.size(); ++i)
+                room.mics[i].destroyChannels();
         applyList(draft.walls, room.walls);
         applyList(draft.sources, room.sources);
         applyList(draft.mics, room.mics);

@@ -1,11 +1,11 @@
 // The Controller: default room, owner registry, scene update, the audio block's timers and
 // output clearing, sample-rate marking, the last-instance reset and the lock decisions.
-#include "engine/controller.h"
-#include "test_block.h"
-#include "dsp/convolution_channel.h"
-#include "patterns/pattern_library.h"
 #include "base/random.h"
-#include "acoustics/source_simulation.h"
+#include "engine/controller.h"
+#include "engine/source_objects.h"
+#include "patterns/pattern_library.h"
+#include "patterns/pfr.h"
+#include "test_block.h"
 
 #include <gtest/gtest.h>
 
@@ -281,9 +281,9 @@ TEST(ControllerOwners, UnregisteringRemovesOnlyThatOwnersSourcesWithTheirEntries
     // Owner 1's block set its source up; give owner 2's the entries its set-up would.
     ASSERT_NE(c.simulations[0], nullptr);
     ASSERT_NE(c.room.mics[0].channels[0], nullptr);
-    c.simulations[1] = new SourceSimulation;
+    c.simulations[1] = createSimulation();
     for (MicModel& m : c.room.mics)
-        m.channels[1] = new ConvolutionChannel(1.0f, 48000.0f);
+        m.channels[1] = createChannel(1.0f, 48000.0f);
     SourceSimulation* survivor = c.simulations[1];
     const uint32_t revision = c.revision;
     c.unregisterOwner(1);
@@ -420,10 +420,10 @@ TEST(ControllerUpdate, TrimsPerSourceTablesToTheSourceCount)
     Block block(32);
     block.run(c, 32, 1);
     // A loaded document dropped sources without touching the tables.
-    c.simulations.push_back(new SourceSimulation);
-    c.simulations.push_back(new SourceSimulation);
+    c.simulations.push_back(createSimulation());
+    c.simulations.push_back(createSimulation());
     for (MicModel& m : c.room.mics)
-        m.channels.push_back(new ConvolutionChannel(1.0f, 48000.0f));
+        m.channels.push_back(createChannel(1.0f, 48000.0f));
     c.dirty = true;
     block.run(c, 32, 1);
     EXPECT_EQ(c.simulations.size(), 1u);

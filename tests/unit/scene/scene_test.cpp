@@ -1,8 +1,7 @@
 // Scene records and room operations: defaults, the naming rule, and the erase passes that
 // keep every per-source table at its source's index and free what erased records own.
-#include "dsp/convolution_channel.h"
+#include "engine/source_objects.h"
 #include "scene/scene.h"
-#include "acoustics/source_simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +25,9 @@ struct FilledRoom : ::testing::Test {
             room.addMic(Pos(1, 1), 1, Pos(0, 1), 1, m + 1, 1);
         }
         for (int i = 0; i < 3; ++i) {
-            simulations.push_back(new SourceSimulation);
+            simulations.push_back(createSimulation());
             for (MicModel& mic : room.mics)
-                mic.channels.push_back(new ConvolutionChannel(1.0f, 48000.0f));
+                mic.channels.push_back(createChannel(1.0f, 48000.0f));
         }
         for (SourceModel& s : room.sources) {
             s.dirty = 0;
@@ -39,10 +38,9 @@ struct FilledRoom : ::testing::Test {
     ~FilledRoom() override
     {
         for (SourceSimulation* s : simulations)
-            delete s;
+            destroySimulation(s);
         for (MicModel& mic : room.mics)
-            for (ConvolutionChannel* c : mic.channels)
-                delete c;
+            mic.destroyChannels();
     }
 
     RoomModel room;
@@ -136,12 +134,12 @@ TEST_F(FilledRoom, ErasingTheFirstSourceKeepsTheOthersWithTheirOwnEntries)
 TEST_F(FilledRoom, ErasingSourcesWhoseTablesAreShortOrNullTouchesOnlyWhatExists)
 {
     // Source 2 has no entries at all; source 1 has null channel entries.
-    delete simulations[2];
+    destroySimulation(simulations[2]);
     simulations.pop_back();
     for (MicModel& mic : room.mics) {
-        delete mic.channels[2];
+        destroyChannel(mic.channels[2]);
         mic.channels.pop_back();
-        delete mic.channels[1];
+        destroyChannel(mic.channels[1]);
         mic.channels[1] = nullptr;
     }
     SourceSimulation* first = simulations[0];
@@ -200,7 +198,7 @@ TEST(MicCopies, ShareChannelPointersWithoutFreeingThem)
 {
     // Growing the mic vector copies records: the copies must not free the channels.
     RoomModel room;
-    ConvolutionChannel* channel = new ConvolutionChannel(1.0f, 48000.0f);
+    ConvolutionChannel* channel = createChannel(1.0f, 48000.0f);
     room.addMic(Pos(0, 0), 1, Pos(0, 1), 1, 1, 0);
     room.mics[0].channels.push_back(channel);
     for (int i = 0; i < 40; ++i)

@@ -2,7 +2,7 @@
 // are rejected whole and which are tolerated, the per-instance text cache and owner restore.
 #include "engine/controller.h"
 #include "engine/controller_state.h"
-#include "dsp/convolution_channel.h"
+#include "engine/source_objects.h"
 #include "patterns/pattern_library.h"
 #include "state/scene_document.h"
 #include "state/state_numbers.h"
@@ -165,7 +165,7 @@ void prepare(Controller& c)
     ExclusiveHold hold(c.room.queue);
     c.room.addSource(Pos(1, 2), 1, Pos(0, 1), 1, 3, 42, 1);
     for (MicModel& m : c.room.mics)
-        m.channels.push_back(new ConvolutionChannel(0.05f, 48000.0f));
+        m.channels.push_back(createChannel(0.05f, 48000.0f));
     c.room.sources[0].band = 250;
     c.room.mics[0].band = 500;
     c.room.mics[1].band = 4000;
