@@ -1,6 +1,8 @@
 // The baked lobe table: sampling, running integrals and the lobe function.
 #include "acoustics/baked_table.h"
 
+#include "base/maths.h"
+
 #include <cmath>
 
 BakedTable2D::BakedTable2D(float nx_, float ny_, float xmin_, float xmax_, float ymin_, float ymax_)
@@ -46,9 +48,9 @@ BakedIntensityGaussian::BakedIntensityGaussian() : BakedTable2D(1000, 1000, -1, 
 
 void BakedIntensityGaussian::lobe(float x, float y, float& out)
 {
-    const double halfPi = static_cast<float>(M_PI / 2);
+    const double halfPi = static_cast<float>(kHalfPi);
     const float t = static_cast<float>(std::tan((0.99f * y + 0.01) * halfPi));
-    const float u = std::tan(x * static_cast<float>(M_PI / 2)) / t;
+    const float u = std::tan(x * static_cast<float>(kHalfPi)) / t;
     const float offset = y - 0.6f;
     const float norm = static_cast<float>(1.0 / (1.33f - 0.53f * (static_cast<double>(offset) * offset)));
     out = static_cast<float>(((t + 1) / t) * (norm * 0.3989423f) * std::exp(-static_cast<double>(u) * u / 2));

@@ -1,6 +1,7 @@
 // The particle's reset at a source and its wall-to-wall step.
 #include "acoustics/particle.h"
 
+#include "base/maths.h"
 #include "base/random.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ void Particle::reset(Pos position, Pos direction, int32_t bins, float gain, floa
 
     const size_t count = bins > 0 ? static_cast<size_t>(bins) : 0;
     const float limited = 0.99f < initialDiffusion ? 0.99f : initialDiffusion;
-    const float sum = static_cast<float>(std::tan(static_cast<double>(limited) * (M_PI / 2)));
+    const float sum = static_cast<float>(std::tan(static_cast<double>(limited) * kHalfPi));
     gains.assign(count, gain);
     diffusionSum.assign(count, sum);
     diffusion.assign(count, initialDiffusion);

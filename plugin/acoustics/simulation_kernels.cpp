@@ -1,6 +1,8 @@
 // Kernel bodies; on x86-64 Linux also built for AVX2 and picked at load time.
 #include "acoustics/simulation_kernels.h"
 
+#include "base/maths.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -35,8 +37,8 @@ inline double atanSeries(double t)
 
 inline double atanInline(double x)
 {
-    constexpr double quarterPi = 0.78539816339744830962;
-    constexpr double halfPi = 1.57079632679489661923;
+    constexpr double quarterPi = 0.5 * kHalfPi;
+    constexpr double halfPi = kHalfPi;
     constexpr double tanEighthPi = 0.41421356237309504880;
     constexpr double tanThreeEighthsPi = 2.41421356237309504880;
     // atan |x| = offset + atan t with |t| <= tan(pi/8), t = num / den: one division, and
@@ -65,8 +67,9 @@ double atanDouble(double x)
 VELMOR_AVX2_CLONES
 void widenDiffusion(float* __restrict diffusion, const float* __restrict sum, float spread, size_t n)
 {
-    constexpr float twoOverPi = 0.63661977f;
-    constexpr float halfPi = 1.5707964f;
+    constexpr float twoOverPi = static_cast<float>(2.0 / kPi);
+    constexpr float halfPi = static_cast<float>(kHalfPi);
+    static_assert(twoOverPi == 0.63661977f && halfPi == 1.5707964f, "the floats nearest 2 / pi and pi / 2");
     for (size_t b = 0; b < n; ++b) {
         const float angle = static_cast<float>(atanInline(sum[b] * halfPi));
         const float widened = twoOverPi * angle * (1 - spread) + spread;

@@ -4,8 +4,9 @@
 
 #include "acoustics/atmosphere.h"
 #include "acoustics/baked_table.h"
-#include "dsp/convolution_channel.h"
 #include "base/denormals.h"
+#include "base/maths.h"
+#include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
 #include "acoustics/simulation_kernels.h"
 
@@ -14,9 +15,11 @@
 
 namespace {
 
-constexpr float invPi = 0.31830987f;
-constexpr float twoPi = 6.2831855f;
-constexpr float twoOverPi = 0.63661977f;
+constexpr float invPi = static_cast<float>(1.0 / kPi);
+constexpr float twoPi = static_cast<float>(kTwoPi);
+constexpr float twoOverPi = static_cast<float>(2.0 / kPi);
+// The float nearest each: the double quotients round to the same floats.
+static_assert(invPi == 0.31830987f && twoPi == 6.2831855f && twoOverPi == 0.63661977f, "float constants of pi");
 
 // Every simulated impulse response is this long.
 constexpr float responseSeconds = 7.5f;
@@ -233,7 +236,7 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
         return;
 
     const float angleStep = twoPi / static_cast<float>(particleCount);
-    const float initialDiffusion = static_cast<float>(angleStep / M_PI);
+    const float initialDiffusion = static_cast<float>(angleStep / kPi);
     const size_t count = particles.size();
     float theta = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -352,7 +355,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
     const size_t binCount = std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
                                       sourceFrame->real.size()});
     const float q = static_cast<float>(std::pow(static_cast<double>(spreadingMixRatio), stepCount - 1));
-    const float k = static_cast<float>(M_PI / particleCount);  // half the angle between neighbours
+    const float k = static_cast<float>(kPi / particleCount);  // half the angle between neighbours
     const size_t airRows = std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
 
     for (MicModel& mic : room->mics) {

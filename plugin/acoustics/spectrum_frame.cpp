@@ -1,6 +1,7 @@
 // Spectrum frames: sizing to the nearest power of two, and the noise burst recipe.
 #include "acoustics/spectrum_frame.h"
 
+#include "base/maths.h"
 #include "base/random.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ void fillNoise(SpectrumFrame& frame, float gain)
         const float m = gain / static_cast<float>(frame.binCount);
         for (uint64_t k = 1; k < frame.binCount; ++k) {
             const int32_t r = randomInt();
-            const float phi = static_cast<float>(2.0f * (static_cast<float>(r) * 0x1p-31f) * M_PI);
+            const float phi = static_cast<float>(2.0f * (static_cast<float>(r) * 0x1p-31f) * kPi);
             frame.real[k] = m * std::cos(phi);
             frame.imag[k] = m * std::sin(phi);
         }
@@ -62,7 +63,7 @@ void fillNoise(SpectrumFrame& frame, float gain)
     // Hann window: 0 at the first sample, 1 at the centre.
     for (uint64_t i = 0; i < frame.fftSize; ++i) {
         const float phase = static_cast<float>(i) / static_cast<float>(frame.fftSize);
-        frame.time[i] = static_cast<float>(0.5 * (1.0 + std::cos(2.0 * M_PI * phase + M_PI)) * frame.time[i]);
+        frame.time[i] = static_cast<float>(0.5 * (1.0 + std::cos(kTwoPi * phase + kPi)) * frame.time[i]);
     }
     frame.fft->fft(frame.time.data(), frame.real.data(), frame.imag.data());
 

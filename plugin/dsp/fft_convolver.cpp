@@ -2,6 +2,7 @@
 // (fill, transform, multiply-accumulate, overlap-add, crossfade).
 #include "dsp/fft_convolver.h"
 
+#include "base/maths.h"
 #include "dsp/dsp_kernels.h"
 
 #include <algorithm>
@@ -303,7 +304,6 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
 
 void FFTConvolver::applyCrossfade(float* output, size_t len)
 {
-    constexpr double kPi = 3.14159265358979323846;
     const float length = static_cast<float>(crossfadeLength_);
     constexpr size_t kChunk = 64;
     float weights[kChunk];

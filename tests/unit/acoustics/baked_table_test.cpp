@@ -2,6 +2,8 @@
 // table; the shared lobe table against the lobe formula and its closed-form integral.
 #include "acoustics/baked_table.h"
 
+#include "base/maths.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // --- the general table ---
 

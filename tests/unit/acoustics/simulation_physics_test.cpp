@@ -1,6 +1,7 @@
 // Physics of the simulated impulse responses: direct-sound delay and level, image-source
 // delays, late decay against the Eyring law, air absorption, reflectivity scaling, free path.
 #include "acoustics/atmosphere.h"
+#include "base/maths.h"
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
 #include "base/random.h"
@@ -23,7 +24,6 @@ constexpr float kRate = 48000.0f;
 constexpr double kBinHz = 48000.0 / 256;  // bin b stands for b x 187.5 Hz
 constexpr size_t kFrame = 256;            // burst window of 128 bins
 constexpr size_t kBurstCentre = 128;      // a burst's centre lies this far after its first sample
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kRing = 360;            // particles per source
 constexpr float kEndlessLookAhead = 1e6f;  // no written time reaches it: steps run to the limit
 

@@ -4,6 +4,7 @@
 #include "engine/controller.h"
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
+#include "base/maths.h"
 #include "base/random.h"
 #include "acoustics/source_simulation.h"
 #include "test_block.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr double kTwoPi = 6.283185307179586;
 
 bool allZero(const std::vector<float>& v)
 {

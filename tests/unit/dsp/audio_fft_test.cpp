@@ -2,6 +2,7 @@
 // inverse, the bins it must not read, unaligned buffers and concurrent use from threads.
 #include "dsp/audio_fft.h"
 
+#include "base/maths.h"
 #include "dsp/convolution_reference.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace {
 using audiofft::AudioFFT;
 using convtest::noise;
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Spectrum {
     std::vector<float> re, im;

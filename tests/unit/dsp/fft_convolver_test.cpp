@@ -2,6 +2,7 @@
 // the raised-cosine crossfade between IR sets, range refreshes and restarts between equal sets.
 #include "dsp/fft_convolver.h"
 
+#include "base/maths.h"
 #include "dsp/convolution_reference.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::vector<float> unitImpulse(size_t n, size_t at = 0)
 float raisedCosine(int32_t position, int32_t length)
 {
     const float t = std::min(static_cast<float>(position) / static_cast<float>(length), 1.0f);
-    return static_cast<float>(0.5 * (1.0 - std::cos(3.14159265358979323846 * static_cast<double>(t))));
+    return static_cast<float>(0.5 * (1.0 - std::cos(kPi * static_cast<double>(t))));
 }
 
 // --- Layout ---------------------------------------------------------------------------------
