@@ -5,6 +5,7 @@
 #include "patterns/pattern_library.h"
 #include "state/state_numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>

@@ -47,25 +47,34 @@ bool toWhole(const nlohmann::json& v, bool& isNegative, int64_t& negative, uint6
 
 }  // namespace
 
+bool readWhole(const nlohmann::json& value, int64_t low, int64_t high, int64_t& whole)
+{
+    bool isNegative = false;
+    int64_t negative = 0;
+    uint64_t positive = 0;
+    if (!toWhole(value, isNegative, negative, positive))
+        return false;
+    if (isNegative) {
+        if (negative < low || negative > high)
+            return false;
+        whole = negative;
+        return true;
+    }
+    if (high < 0 || positive > static_cast<uint64_t>(high) || (low > 0 && positive < static_cast<uint64_t>(low)))
+        return false;
+    whole = static_cast<int64_t>(positive);
+    return true;
+}
+
 bool readOwnerId(const nlohmann::json& state, uint32_t& ownerId)
 {
     if (!state.is_object() || !state.contains("ownerId"))
         return true;
-    bool isNegative = false;
-    int64_t negative = 0;
-    uint64_t positive = 0;
-    if (!toWhole(state["ownerId"], isNegative, negative, positive))
+    // The unsigned id, or the signed 32-bit form the plug-in writes ids in.
+    int64_t whole = 0;
+    if (!readWhole(state["ownerId"], std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max(), whole))
         return false;
-    if (isNegative) {
-        if (negative < std::numeric_limits<int32_t>::min())
-            return false;
-        // The signed 32-bit form the plug-in writes ids in.
-        ownerId = static_cast<uint32_t>(static_cast<int32_t>(negative));
-        return true;
-    }
-    if (positive > std::numeric_limits<uint32_t>::max())
-        return false;
-    ownerId = static_cast<uint32_t>(positive);
+    ownerId = static_cast<uint32_t>(whole);  // a negative one wraps to the id it stands for
     return true;
 }
 
@@ -75,38 +84,8 @@ bool readStateId(const nlohmann::json& document, int64_t& stateId)
         stateId = 0;
         return true;
     }
-    bool isNegative = false;
-    int64_t negative = 0;
-    uint64_t positive = 0;
-    if (!toWhole(document["stateId"], isNegative, negative, positive))
-        return false;
-    if (isNegative) {
-        stateId = negative;
-        return true;
-    }
-    if (positive > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        return false;
-    stateId = static_cast<int64_t>(positive);
-    return true;
-}
-
-bool readWhole(const nlohmann::json& value, int64_t low, int64_t high, int64_t& whole)
-{
-    bool isNegative = false;
-    int64_t negative = 0;
-    uint64_t positive = 0;
-    if (!toWhole(value, isNegative, negative, positive))
-        return false;
-    if (isNegative) {
-        if (negative < low)
-            return false;
-        whole = negative;
-        return true;
-    }
-    if (high < 0 || positive > static_cast<uint64_t>(high) || (low > 0 && positive < static_cast<uint64_t>(low)))
-        return false;
-    whole = static_cast<int64_t>(positive);
-    return true;
+    return readWhole(document["stateId"], std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                     stateId);
 }
 
 bool readFloat(const nlohmann::json& value, float& number)

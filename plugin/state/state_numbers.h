@@ -16,8 +16,10 @@ bool readOwnerId(const nlohmann::json& state, uint32_t& ownerId);
 // that is not finite or does not fit 64 bits.
 bool readStateId(const nlohmann::json& document, int64_t& stateId);
 
-// A whole-number field of a scene document: numbers (floats truncated toward zero) and
-// booleans. False on any other type, a non-finite float or a value outside [low, high].
+// A whole number in [low, high]: the reader behind every integer of a state text (the two
+// above and the scene document's fields). Numbers (floats truncated toward zero) and
+// booleans; false, `whole` untouched, on any other type, a non-finite float or a value
+// outside the range.
 bool readWhole(const nlohmann::json& value, int64_t low, int64_t high, int64_t& whole);
 
 // A float field: numbers (converted to f32) and booleans. False on any other type, or a

@@ -113,6 +113,7 @@ TEST(SceneNumbers, WholeNumbersTruncateTowardZeroAndStayInTheirRange)
         {json::parse("false"), 0, 10, true, 0},
         {json::parse("11"), 0, 10, false, 77},
         {json::parse("-6"), -5, 5, false, 77},
+        {json::parse("-3"), -10, -5, false, 77},        // above a negative high end
         {json::parse("2147483647"), i32min, i32max, true, i32max},
         {json::parse("2147483648"), i32min, i32max, false, 77},
         {json::parse("-2147483648"), i32min, i32max, true, i32min},
