@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // --- the general table ---
 
 TEST(BakedTable2D, ConstructorSetsTheGridAndZeroMatrices)

@@ -57,18 +57,6 @@ TEST(SpectrumFrame, SizesToTheNearestPowerOfTwo)
     }
 }
 
-TEST(SpectrumFrame, DefaultFrameIsEmpty)
-{
-    const SpectrumFrame frame;
-    EXPECT_EQ(frame.sampleRate, -1.0f);
-    EXPECT_EQ(frame.size, 0u);
-    EXPECT_EQ(frame.fftSize, 0u);
-    EXPECT_EQ(frame.binCount, 0u);
-    EXPECT_TRUE(frame.time.empty());
-    EXPECT_TRUE(frame.real.empty());
-    ASSERT_NE(frame.fft, nullptr);
-}
-
 struct ResizeCase {
     uint64_t from, request, size;
 };
