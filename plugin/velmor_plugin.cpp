@@ -6,6 +6,8 @@
 #include "base/random.h"
 #include "state/state_numbers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -6,8 +6,6 @@
 #include "engine/controller.h"
 #include "engine/controller_state.h"
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <vector>
 

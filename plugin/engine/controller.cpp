@@ -11,6 +11,8 @@
 #include "patterns/pfr.h"
 #include "state/scene_document.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>

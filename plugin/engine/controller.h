@@ -7,7 +7,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
 #include <cstdint>

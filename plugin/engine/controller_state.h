@@ -4,7 +4,7 @@
 
 #include "engine/controller.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json.hpp>  // the cache holds a document by value
 
 #include <cstdint>
 #include <limits>

@@ -5,6 +5,8 @@
 #include "patterns/pattern_library.h"
 #include "state/state_numbers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <stdexcept>
 #include <vector>

@@ -2,6 +2,8 @@
 // floats finite and truncated, booleans 0 or 1, anything else a type error.
 #include "state/state_numbers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 

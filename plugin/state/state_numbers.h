@@ -2,7 +2,7 @@
 // dump of a state document that never throws on bad UTF-8.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>

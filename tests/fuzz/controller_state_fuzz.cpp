@@ -5,6 +5,8 @@
 #include "state/scene_document.h"
 #include "state/state_numbers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "state/state_numbers.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
