@@ -1,7 +1,7 @@
 // The main of the engine's test programs. It imports the FFT plans the fftw_wisdom fixture
-// saved before any test runs, so the engine's FFTW_MEASURE planning takes them instead of
-// measuring again in each process; FFTW picks the same plans either way. Without the file
-// the tests plan as usual, only slower.
+// measured before any test runs, so the engine's FFTW_MEASURE planning takes them instead
+// of measuring again in each process (every process then also runs the same plans).
+// Without the file the tests plan as usual, only slower.
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
