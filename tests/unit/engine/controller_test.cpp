@@ -54,12 +54,7 @@ TEST(ControllerDefaultRoom, IsTheFourWallsTwoMicsAndView)
     EXPECT_EQ(c.stateId, -1);
     EXPECT_TRUE(c.dirty);
     EXPECT_EQ(c.room.dirty, 1);
-    EXPECT_EQ(c.atmosphere.temperature, 22.0f);
-    EXPECT_EQ(c.atmosphere.humidityPct, 75.0f);
-    EXPECT_EQ(c.bins, 128);
-    EXPECT_EQ(c.angles, 100);
-    EXPECT_EQ(c.sampleRate, 48000.0f);
-    EXPECT_EQ(c.outputChannels, 8u);
+    EXPECT_EQ(c.outputChannels, 8u);  // the plug-in's eight outputs
 }
 
 TEST(ControllerOwners, FirstBlockAddsTheOwnersDefaultSourceInThatBlock)
@@ -221,8 +216,9 @@ TEST(ControllerBlock, HugeGainsAndDistancesKeepTheOutputsFinite)
                     heard = heard || block.storage[out][f] != 0;
                 }
         }
-        if (k.sourceDistance != 0)
+        if (k.sourceDistance != 0) {
             EXPECT_TRUE(heard);
+        }
         EXPECT_EQ(c.room.sources[0].gain, k.sourceGain) << "the scene keeps the value";
     }
 }

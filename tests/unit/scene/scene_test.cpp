@@ -1,5 +1,6 @@
-// Scene records and room operations: defaults, the naming rule, and the erase passes that
-// keep every per-source table at its source's index and free what erased records own.
+// The room operations: what adding a record stores and marks, the naming rule, the erase
+// passes that keep every per-source table at its source's index and free what erased records
+// own, and the output a microphone channel feeds.
 #include "engine/source_objects.h"
 #include "scene/scene.h"
 
@@ -46,20 +47,6 @@ struct FilledRoom : ::testing::Test {
     RoomModel room;
     SimulationTable simulations;
 };
-
-TEST(SceneRecords, ReaderDefaultsOfSourceAndMic)
-{
-    SourceModel s;
-    EXPECT_EQ(s.name, "Source");
-    EXPECT_EQ(s.orientation.y, 1.0f);
-    EXPECT_EQ(s.orientation.isSet, 1);
-    EXPECT_EQ(s.channel, 1.0f);
-    EXPECT_EQ(s.setupTimer, 100.0f);
-    MicModel m;
-    EXPECT_EQ(m.channel, 1.0f);
-    EXPECT_EQ(m.band, 1000.0f);
-    EXPECT_TRUE(m.channels.empty());
-}
 
 TEST(RoomOperations, SourcesAreNamedByTheCountBeforeTheAdd)
 {

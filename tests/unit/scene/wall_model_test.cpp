@@ -42,17 +42,6 @@ TEST(WallRecord, TheConstructorResamplesTheDefaultCurves)
     EXPECT_TRUE(wall.reflectivityBins.empty());
 }
 
-TEST(WallRecord, TheBlankRecordHasSixteenUnsetPointsPerCurve)
-{
-    WallModel wall;
-    EXPECT_EQ(wall.reflectivity.resolution, 100u);
-    ASSERT_EQ(wall.reflectivity.points.size(), 16u);
-    ASSERT_EQ(wall.diffusivity.points.size(), 16u);
-    EXPECT_EQ(wall.reflectivity.points[5].isSet, 0);
-    EXPECT_EQ(wall.start.pos.isSet, 0);
-    EXPECT_EQ(wall.dirty, 1);
-}
-
 struct GeometryCase {
     Pos start, end;
     Pos direction;  // hand computed

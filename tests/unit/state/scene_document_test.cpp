@@ -11,11 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -28,72 +26,18 @@ using nlohmann::json;
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The library's number text for an f32 widened to double: the fewest significant digits
-// that read back to the same double, in decimal notation for decimal exponents from -4 to
-// 15 (".0" on whole numbers), otherwise d.ddde-XX with at least two exponent digits.
-std::string numberText(float value)
+// A file checked in beside this one, without its final newline; empty when it cannot be read.
+std::string checkedInText(const char* name)
 {
-    const double d = value;
-    if (d == 0)
-        return std::signbit(d) ? "-0.0" : "0.0";
-    char buf[64];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, d);
-        if (std::strtod(buf, nullptr) == d)
-            break;
-    }
-    std::string s(buf);
-    std::string sign;
-    if (s[0] == '-') {
-        sign = "-";
-        s.erase(0, 1);
-    }
-    const size_t e = s.find('e');
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    std::string mantissa = s.substr(0, e);
-    mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
-    const int k = static_cast<int>(mantissa.size());
-    const int n = exponent + 1;  // digits before the decimal point
-    if (k <= n && n <= 15)
-        return sign + mantissa + std::string(static_cast<size_t>(n - k), '0') + ".0";
-    if (0 < n && n <= 15)
-        return sign + mantissa.substr(0, static_cast<size_t>(n)) + "." + mantissa.substr(static_cast<size_t>(n));
-    if (-4 < n && n <= 0)
-        return sign + "0." + std::string(static_cast<size_t>(-n), '0') + mantissa;
-    std::string out = sign + mantissa.substr(0, 1);
-    if (k > 1)
-        out += "." + mantissa.substr(1);
-    char exp[16];
-    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + exp;
-}
-
-// A wall curve as the constructor builds it: `resolution` points evenly spaced from the first
-// to the last control point, x by one fused multiply-add, y interpolated in the current segment.
-std::vector<Pos> resampled(const std::vector<Pos>& c, int resolution)
-{
-    std::vector<Pos> out;
-    const float step = (c.back().x - c.front().x) / static_cast<float>(resolution - 1);
-    size_t s = 0;
-    for (int k = 0; k < resolution; ++k) {
-        const float x = std::fma(static_cast<float>(k), step, c.front().x);
-        while (s + 2 < c.size() && x > c[s + 1].x)
-            ++s;
-        const float t = (x - c[s].x) / (c[s + 1].x - c[s].x);
-        out.push_back(Pos(x, std::fma(t, c[s + 1].y - c[s].y, c[s].y)));
-    }
-    return out;
-}
-
-std::string curveText(const std::vector<Pos>& points)
-{
-    std::string s = "{\"points\":[";
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (i > 0)
-            s += ",";
-        s += "{\"x\":" + numberText(points[i].x) + ",\"y\":" + numberText(points[i].y) + "}";
-    }
-    return s + "]}";
+    std::string path = __FILE__;
+    path.erase(path.find_last_of('/') + 1);
+    std::ifstream file(path + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string s = text.str();
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
 }
 
 std::string savedText(Controller& c)
@@ -177,17 +121,6 @@ void prepare(Controller& c)
 // ---------------------------------------------------------------------------------------
 // The text
 
-const std::vector<Pos> kReflectivityKnots = {Pos(0, 0.95f), Pos(12000, 0.80f), Pos(24000, 0.40f)};
-const std::vector<Pos> kDiffusivityKnots = {Pos(0, 0.0f), Pos(24000, 1.0f)};
-
-std::string wallText(const char* start, const char* end)
-{
-    return std::string("{\"diffusivity\":") + curveText(resampled(kDiffusivityKnots, 100)) +
-           ",\"end\":{\"pos\":" + end + ",\"selected\":0},\"reflectivity\":" +
-           curveText(resampled(kReflectivityKnots, 100)) + ",\"selected\":0,\"start\":{\"pos\":" + start +
-           ",\"selected\":0}}";
-}
-
 const char* const kDefaultSourceText =
     "{\"channel\":0.0,\"gain\":0.0,\"name\":\"Source\",\"ogDist\":1.0,"
     "\"orientation\":{\"x\":-4.371138828673793e-08,\"y\":-1.0},\"owner\":42,"
@@ -202,21 +135,10 @@ TEST(SceneStateText, DefaultSceneWithOneSourceIsTheCompactSortedDocument)
     }
     c.stateId = 1734567890123;  // past 32 bits
 
-    const std::string expected =
-        std::string("{\"atmosphere\":{\"altitude\":0.0,\"humidityPct\":75.0,\"temperature\":22.0},") +
-        "\"room\":{\"mics\":["
-        "{\"channel\":1.0,\"gain\":0.0,\"orientation\":{\"x\":-0.8660253882408142,\"y\":0.5000000596046448},"
-        "\"pos\":{\"x\":-0.5,\"y\":-5.0},\"selected\":0,\"type\":1.0},"
-        "{\"channel\":2.0,\"gain\":0.0,\"orientation\":{\"x\":0.8660253882408142,\"y\":0.5},"
-        "\"pos\":{\"x\":0.5,\"y\":-5.0},\"selected\":0,\"type\":1.0}],"
-        "\"sources\":[" + kDefaultSourceText + "],"
-        "\"walls\":[" +
-        wallText("{\"x\":-10.0,\"y\":10.0}", "{\"x\":10.0,\"y\":10.0}") + "," +
-        wallText("{\"x\":10.0,\"y\":10.0}", "{\"x\":15.0,\"y\":-10.0}") + "," +
-        wallText("{\"x\":15.0,\"y\":-10.0}", "{\"x\":-15.0,\"y\":-10.0}") + "," +
-        wallText("{\"x\":-15.0,\"y\":-10.0}", "{\"x\":-10.0,\"y\":10.0}") + "]},"
-        "\"stateId\":1734567890123,"
-        "\"view\":{\"center\":{\"x\":0.0,\"y\":0.0},\"scale\":{\"x\":10.0,\"y\":-10.0}}}";
+    // Checked in, not rebuilt here: saved projects hold this text, so the writer must keep it
+    // byte for byte.
+    const std::string expected = checkedInText("default_scene.json");
+    ASSERT_FALSE(expected.empty()) << "default_scene.json beside this file";
     EXPECT_EQ(savedText(c), expected);
 }
 
