@@ -22,7 +22,7 @@ void to_json(nlohmann::json& j, const Atmosphere& a);
 void to_json(nlohmann::json& j, const View& v);
 
 // A value in a scene document of a type the reader cannot take. The document is rejected
-// whole: readSceneDocument reads every part into a draft before anything is applied.
+// whole: readSceneDocument reads all of it into a draft before anything is applied.
 struct SceneDocumentError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -45,7 +45,7 @@ struct ListDraft {
 };
 
 // Everything a document sets, read into copies so that a rejected document leaves the
-// scene as it was. A part the document does not hold is neither read nor applied.
+// scene as it was. What the document does not hold is neither read nor applied.
 struct SceneDraft {
     bool hasAtmosphere = false;
     Atmosphere atmosphere;  // only altitude, temperature and humidityPct are read and applied
@@ -58,8 +58,8 @@ struct SceneDraft {
 };
 
 // The one reader of a scene document: atmosphere, view and the room's record lists, each
-// read on top of the current values given (records matched by index), so a part that
-// leaves keys out keeps them. "view" needs both of its keys. False when any value is of a
+// read on top of the current values given (records matched by index), so a key left out
+// keeps its value. "view" needs both of its keys. False when any value is of a
 // type the reader cannot take; the draft is then of no use.
 // [any thread; the caller keeps `air`, `view` and `room` from changing meanwhile]
 bool readSceneDocument(const nlohmann::json& document, const Atmosphere& air, const View& view,
@@ -67,7 +67,7 @@ bool readSceneDocument(const nlohmann::json& document, const Atmosphere& air, co
 
 // Puts what a draft read in place: the atmosphere's inputs (marked for recomputation), the
 // view, and every record list the document held, with the dropped microphones' channels
-// released; a held room marks the room and every source for set-up. [main; exclusive]
+// destroyed; a held room marks the room and every source for set-up. [main; exclusive]
 void applySceneDraft(SceneDraft& draft, Atmosphere& air, View& view, RoomModel& room);
 
 // Whether the whole document can be read: readSceneDocument against blank records, so it
