@@ -33,8 +33,8 @@ constexpr float minSpreadingDistance = 0.1f;
 // that carries them.
 constexpr float spreadingMixRatio = 0.6666667f;
 
-// Samples a burst's window opens before its arrival sample: the window's centre, where the
-// step's impulse sits, then lies its half size minus one after the arrival.
+// Samples a burst's window opens before its arrival sample, so the window's centre (where
+// the first step's impulse sits) lies half the window minus one sample after the arrival.
 constexpr int64_t burstLead = 1;
 
 // A burst must end at least this many samples before the response's end.
@@ -144,10 +144,10 @@ float spreadingWeight(float q, float k, float travelled, float dist, float width
     return q / (spreadLength * spreadLength) + (1 - q) * k / (width + widthGrowth * spreadDist / c);
 }
 
-// The lobe's integral rows at the two ends of the angles the microphone covers, seen from the
-// segment's start (in units of pi): around the angle between u, the unit vector to the
-// microphone, and the direction, a half-width from the segment's width at the distance dist
-// plus k, clamped to [-1, 1].
+// The lobe table's running-integral rows at the two ends of the angles the microphone
+// covers, seen from the segment's start, in units of pi: the angle from u (the unit vector
+// to the microphone) to the segment's direction, plus and minus a half-width (the segment's
+// width seen from dist away, plus k), clamped to [-1, 1].
 void setLobeInterval(BurstShape& shape, const BakedIntensityGaussian& lobeTable, const ParticleState& s, Pos u,
                      float dist, float k)
 {
