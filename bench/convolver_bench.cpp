@@ -43,14 +43,14 @@ struct Options {
     int repeat = 5;
     size_t onlyBlock = 0;  // 0: all
     bool zita = true;
-    bool steady = true;   // the project's steady cases
+    bool steady = true;  // the project's steady cases
     bool restart = true;  // the project's restart cases
 };
 
 // A fixed generator, so every run and every library version sees the same signals.
 struct Noise {
     uint64_t s;
-    explicit Noise(uint64_t seed) : s(seed) {}
+    explicit Noise(uint64_t seed) : s(seed) { }
     float next()  // uniform in [-1, 1)
     {
         s += 0x9E3779B97F4A7C15ull;
@@ -64,7 +64,7 @@ struct Noise {
 
 struct Memory {
     double heap = 0;  // bytes allocated through malloc, mapped chunks included
-    double rss = 0;   // resident bytes
+    double rss = 0;  // resident bytes
 };
 
 Memory memoryNow()
@@ -84,7 +84,7 @@ Memory memoryNow()
 // CPU of every thread of the process, so zita's workers count as well.
 double processCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
@@ -93,7 +93,7 @@ struct Result {
     std::string name;
     size_t block = 0;
     bool ok = false;
-    double cpu = 0;    // CPU seconds of the timed run
+    double cpu = 0;  // CPU seconds of the timed run
     double audio = 0;  // audio seconds of the timed run
     double worstMs = 0;
     double p999Ms = 0;
@@ -317,8 +317,8 @@ size_t findLag(const std::vector<float>& reference, const std::vector<float>& de
 }
 
 // Exact output samples, summed in double from the signals, at a few places.
-double directCheck(const std::vector<float>& out, size_t lag, const std::vector<float>& ir,
-                   const std::vector<float>& x, double peak)
+double directCheck(const std::vector<float>& out, size_t lag, const std::vector<float>& ir, const std::vector<float>& x,
+                   double peak)
 {
     const size_t usable = out.size() > lag ? out.size() - lag : 0;
     if (usable <= kCompareFrom || peak <= 0)
@@ -432,7 +432,7 @@ int main(int argc, char** argv)
     audiofft::preparePlans({256, 1024, 8192});
 
     const size_t zitaBlocks[] = {64, 128, 256, 512, 1024};  // zita needs a power of two
-    std::vector<Result> steady;   // velmor steady, by block
+    std::vector<Result> steady;  // velmor steady, by block
     std::vector<Result> restart;  // velmor restart, by block
     double layout = 0;
 
@@ -514,7 +514,8 @@ int main(int argc, char** argv)
         std::printf("  velmor %4zu vs direct sum: %.2e\n", s.block, directCheck(s.out, 0, ir, x, peak));
         if (v512 && &s != v512) {
             const size_t to = std::min(s.out.size(), v512->out.size());
-            std::printf("  velmor %4zu vs velmor 512: %.2e\n", s.block, maxDiff(v512->out, s.out, 0, kCompareFrom, to) / peak);
+            std::printf("  velmor %4zu vs velmor 512: %.2e\n", s.block,
+                        maxDiff(v512->out, s.out, 0, kCompareFrom, to) / peak);
         }
     }
     for (const Result& z : zita) {
@@ -527,9 +528,8 @@ int main(int argc, char** argv)
         const size_t lag = findLag(s->out, z.out, 4 * z.block);
         const size_t to = z.out.size() > lag ? z.out.size() - lag : 0;
         const double peak = peakAbs(s->out, kCompareFrom, to);
-        std::printf("  %-14s latency %4zu, vs velmor %4zu: %.2e, vs direct sum: %.2e\n", z.name.c_str(), lag,
-                    z.block, maxDiff(s->out, z.out, lag, kCompareFrom, to) / peak,
-                    directCheck(z.out, lag, ir, x, peak));
+        std::printf("  %-14s latency %4zu, vs velmor %4zu: %.2e, vs direct sum: %.2e\n", z.name.c_str(), lag, z.block,
+                    maxDiff(s->out, z.out, lag, kCompareFrom, to) / peak, directCheck(z.out, lag, ir, x, peak));
     }
 
     // Goals.

@@ -1,9 +1,9 @@
 // Particle-tracer benchmark: steps and audio blocks after each restart of a source, in the
 // default scene and in a 2 x 2 m room, and the steady audio block once the responses are done.
-#include "engine/controller.h"
-#include "dsp/convolution_channel.h"
-#include "base/random.h"
 #include "acoustics/source_simulation.h"
+#include "base/random.h"
+#include "dsp/convolution_channel.h"
+#include "engine/controller.h"
 
 #include <sched.h>
 #include <time.h>
@@ -40,7 +40,7 @@ struct Options {
 
 double threadCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
@@ -90,7 +90,7 @@ public:
     Instance() : controller(std::make_unique<Controller>()), outputs(8, std::vector<float>(kFrames))
     {
         owner = controller->registerOwner(1);
-        Noise noise{12345};
+        Noise noise {12345};
         input.resize(kFrames);
         for (float& v : input)
             v = noise.next();
@@ -165,7 +165,7 @@ void makeSmallRoom(Controller& c)
 
 // Audio blocks from one restart until the responses are complete.
 struct RestartRun {
-    double steps = 0;            // simulation steps when the simulation went inactive
+    double steps = 0;  // simulation steps when the simulation went inactive
     double blocksToInactive = 0;
     double blocksToComplete = 0;
     double blocksWithSteps = 0;
@@ -173,8 +173,8 @@ struct RestartRun {
     double worstBlockWallMs = 0;
     double worstBlockCpuMs = 0;
     double meanActiveBlockCpuMs = 0;  // over the blocks to inactive
-    double meanBlockCpuMs = 0;   // over the blocks to completion
-    double cpuMs = 0;            // all those blocks together
+    double meanBlockCpuMs = 0;  // over the blocks to completion
+    double cpuMs = 0;  // all those blocks together
 };
 
 // Runs blocks until the responses are complete, or for `blockLimit` blocks.
@@ -319,8 +319,8 @@ void benchScene(const char* title, bool smallRoom, const Options& o)
         restartCpuMs.push_back(d.setupMs + d.stepsMs);
 
     const double blockMs = 1e3 * kBlockSeconds;
-    std::printf("\n%s: %zu walls, %zu microphones, 1 source; %d counted restart%s\n", title,
-                c.room.walls.size(), c.room.mics.size(), o.restarts, o.restarts == 1 ? "" : "s");
+    std::printf("\n%s: %zu walls, %zu microphones, 1 source; %d counted restart%s\n", title, c.room.walls.size(),
+                c.room.mics.size(), o.restarts, o.restarts == 1 ? "" : "s");
     std::printf("  %-40s%12s%12s\n", "", "min", "median");
     std::printf(" steps, run back to back outside the audio blocks:\n");
     const std::string limit = "(limit " + std::to_string(c.simulations[0]->maxSteps) + ")";
@@ -332,8 +332,8 @@ void benchScene(const char* title, bool smallRoom, const Options& o)
     printRow("CPU per restart (set-up and all steps), ms", restartCpuMs, "%12.2f");
     std::printf("  %-40s%12.4f%12.4f  (over %zu single steps: max %.4f)\n", "CPU of one step alone, ms",
                 minimum(allStepMs), median(allStepMs), allStepMs.size(), maximum(allStepMs));
-    std::printf(" audio blocks (Controller::process, %u frames at %.0f Hz = %.3f ms) after a restart:\n",
-                kFrames, static_cast<double>(kRate), blockMs);
+    std::printf(" audio blocks (Controller::process, %u frames at %.0f Hz = %.3f ms) after a restart:\n", kFrames,
+                static_cast<double>(kRate), blockMs);
     printRow("simulation steps until inactive", column(runs, &RestartRun::steps), "%12.0f");
     printRow("blocks until inactive", column(runs, &RestartRun::blocksToInactive), "%12.0f");
     printRow("blocks until complete (all refreshed)", column(runs, &RestartRun::blocksToComplete), "%12.0f");

@@ -17,9 +17,18 @@ void bakePattern(benchmark::State& state, Pfr* (*lookup)(int), int type)
     state.SetLabel(pattern.name);
 }
 
-void BM_BakeOmni(benchmark::State& state) { bakePattern(state, sourcePattern, 0); }
-void BM_BakeVoice(benchmark::State& state) { bakePattern(state, sourcePattern, 1); }
-void BM_BakeSm57(benchmark::State& state) { bakePattern(state, micPattern, 1); }
+void BM_BakeOmni(benchmark::State& state)
+{
+    bakePattern(state, sourcePattern, 0);
+}
+void BM_BakeVoice(benchmark::State& state)
+{
+    bakePattern(state, sourcePattern, 1);
+}
+void BM_BakeSm57(benchmark::State& state)
+{
+    bakePattern(state, micPattern, 1);
+}
 
 void BM_AtmosphereUpdate(benchmark::State& state)
 {

@@ -1,9 +1,9 @@
 // The plug-in instance: information, parameter, the two states and the audio entry.
 #include "velmor_plugin.h"
 
+#include "base/random.h"
 #include "dsp/dsp_kernels.h"
 #include "plugin_info.h"
-#include "base/random.h"
 #include "state/state_numbers.h"
 
 #include <nlohmann/json.hpp>
@@ -151,8 +151,7 @@ void VelmorPlugin::setState(const char* key, const char* value)
     else if (std::strcmp(key, "ControllerState") == 0) {
         if (receiveControllerState(*controller, controllerState, value))
             stateReceived = true;
-    }
-    else
+    } else
         stateReceived = true;
 }
 

@@ -37,13 +37,13 @@ protected:
 
     float getParameterValue(uint32_t index) const override;
     void setParameterValue(uint32_t index, float value) override;  // [main or audio]
-    void loadProgram(uint32_t) override {}
+    void loadProgram(uint32_t) override { }
 
-    String getState(const char* key) const override;                 // [main]
-    void setState(const char* key, const char* value) override;      // [main]
+    String getState(const char* key) const override;  // [main]
+    void setState(const char* key, const char* value) override;  // [main]
 
     void activate() override;
-    void deactivate() override {}
+    void deactivate() override { }
     void run(const float** inputs, float** outputs, uint32_t frames) override;  // [audio]
 
 private:
@@ -53,10 +53,10 @@ private:
     float dummyParamValue = 0;
     mutable ControllerStateCache controllerState;  // "ControllerState": text cached by stamp
     // Written by the first block (audio) and by a restore into a running instance (main).
-    std::atomic<uint32_t> ownerId{0};
+    std::atomic<uint32_t> ownerId {0};
     bool pluginStateApplied = false;
     bool stateReceived = false;
-    std::atomic<bool> registered{false};
+    std::atomic<bool> registered {false};
     // The rate this instance last gave the scene. A host may prepare an instance at another
     // rate before it runs: only the rate of instances that process reaches the scene.
     float appliedSampleRate = 0;  // Hz; audio thread only

@@ -42,8 +42,8 @@ void Atmosphere::update(int32_t bins, float sampleRate)
     waterConcentration = static_cast<float>(h);
     temperatureRatio = static_cast<float>(ratio);
     oxygenRelaxation = static_cast<float>(pr * (24.0 + 40400.0 * h * (0.02 + h) / (0.391 + h)));
-    nitrogenRelaxation = static_cast<float>(
-        pr * std::pow(ratio, -0.5) * (9.0 + 280.0 * h * std::exp(-4.170 * (std::pow(ratio, -1.0 / 3.0) - 1.0))));
+    nitrogenRelaxation = static_cast<float>(pr * std::pow(ratio, -0.5) *
+                                            (9.0 + 280.0 * h * std::exp(-4.170 * (std::pow(ratio, -1.0 / 3.0) - 1.0))));
 
     gainFactor = (T / 273.15f) * (pressure / seaLevelPressure);
     speedOfSound = std::sqrt(heatCapacityRatio * pressure / density);
@@ -77,7 +77,7 @@ float Atmosphere::absorptionDbPerMetre(float frequency) const
     const double frN = nitrogenRelaxation;
     const double alpha = 8.686 * f2 *
         (1.84e-11 / relativePressure * std::sqrt(ratio) +
-         std::pow(ratio, -2.5) * (0.01275 * std::exp(-2239.1 / T) / (frO + f2 / frO) +
-                                  0.1068 * std::exp(-3352.0 / T) / (frN + f2 / frN)));
+         std::pow(ratio, -2.5) *
+             (0.01275 * std::exp(-2239.1 / T) / (frO + f2 / frO) + 0.1068 * std::exp(-3352.0 / T) / (frN + f2 / frN)));
     return static_cast<float>(alpha);
 }

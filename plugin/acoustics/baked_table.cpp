@@ -6,13 +6,9 @@
 #include <cmath>
 
 BakedTable2D::BakedTable2D(float nx_, float ny_, float xmin_, float xmax_, float ymin_, float ymax_)
-    : nx(nx_ > 0 ? static_cast<uint64_t>(nx_) : 0),
-      ny(ny_ > 0 ? static_cast<uint64_t>(ny_) : 0),
-      nxValue(nx_), nyValue(ny_),
-      xmin(xmin_), xmax(xmax_), ymin(ymin_), ymax(ymax_),
-      xRange(xmax_ - xmin_), yRange(ymax_ - ymin_),
-      xScale(nx_ / xRange), yScale(ny_ / yRange),
-      dx(xRange / nx_), dy(yRange / ny_)
+    : nx(nx_ > 0 ? static_cast<uint64_t>(nx_) : 0), ny(ny_ > 0 ? static_cast<uint64_t>(ny_) : 0), nxValue(nx_),
+      nyValue(ny_), xmin(xmin_), xmax(xmax_), ymin(ymin_), ymax(ymax_), xRange(xmax_ - xmin_), yRange(ymax_ - ymin_),
+      xScale(nx_ / xRange), yScale(ny_ / yRange), dx(xRange / nx_), dy(yRange / ny_)
 {
     resize();
 }

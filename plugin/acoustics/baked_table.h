@@ -26,7 +26,7 @@ struct BakedTable2D {
     float xRange, yRange;
     float xScale, yScale;  // samples per unit
     float dx, dy;
-    std::vector<std::vector<float>> values;     // [x sample][y sample]
+    std::vector<std::vector<float>> values;  // [x sample][y sample]
     std::vector<std::vector<float>> integralX;  // left Riemann sums of values along x
 
 private:

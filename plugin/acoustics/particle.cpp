@@ -76,6 +76,6 @@ void Particle::step(const std::vector<WallModel>& walls, const float& speedOfSou
     }
     const float jitter = std::fma(0.2f, static_cast<float>(r) * 0x1p-31f, 0.9f);
     current.time = current.time + jitter * best / c;
-    current.position = Pos(current.position.x + current.direction.x * 0.001f,
-                           current.position.y + current.direction.y * 0.001f);
+    current.position =
+        Pos(current.position.x + current.direction.x * 0.001f, current.position.y + current.direction.y * 0.001f);
 }

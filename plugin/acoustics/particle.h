@@ -13,8 +13,8 @@ struct ParticleState {
     Pos position = unsetPos();
     Pos direction = unsetPos();
     const WallModel* wall = nullptr;  // the wall this state sits on; null when none
-    float time = 0;    // s from the source
-    float width = 0;   // m, beam width
+    float time = 0;  // s from the source
+    float width = 0;  // m, beam width
     float spread = 0;  // angular spread in units of pi
 
     static Pos unsetPos()
@@ -31,13 +31,13 @@ struct Particle {
     Particle* previous = nullptr;  // ring neighbours in the same simulation
     Particle* next = nullptr;
     ParticleState current;  // the end of the last step
-    ParticleState start;    // the start of the current segment
+    ParticleState start;  // the start of the current segment
     float widthGrowth = 0;  // m/s along the current segment
     int32_t stepCount = 0;
-    uint8_t alive = 1;      // cleared once the particle has left the room
-    std::vector<float> gains;         // per bin: pattern gain times reflectivities met
+    uint8_t alive = 1;  // cleared once the particle has left the room
+    std::vector<float> gains;  // per bin: pattern gain times reflectivities met
     std::vector<float> diffusionSum;  // per bin: diffusivities met (tan space)
-    std::vector<float> diffusion;     // per bin: lobe width in [0, 1]
+    std::vector<float> diffusion;  // per bin: lobe width in [0, 1]
 
     // Puts the particle at a source, moving along `direction`.
     void reset(Pos position, Pos direction, int32_t bins, float gain, float initialDiffusion);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) &&                           \
     !defined(__SANITIZE_THREAD__)
 #define VELMOR_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -134,8 +134,8 @@ inline ShapeFlags shapeBins(const BurstShape& s, float* __restrict scratch, floa
 }  // namespace
 
 VELMOR_AVX2_CLONES
-bool shapeBurst(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
-                float* __restrict burstIm, bool& audible)
+bool shapeBurst(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe, float* __restrict burstIm,
+                bool& audible)
 {
     const bool hasAir = s.airBins > 0;
     const bool hasPattern = s.patternBins > 0;

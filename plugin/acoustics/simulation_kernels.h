@@ -14,21 +14,21 @@ void widenDiffusion(float* diffusion, const float* sum, float spread, size_t n);
 // What shapes one (particle, microphone) burst, bin by bin. Factor tables may be shorter
 // than `count`: their missing bins count as 1.
 struct BurstShape {
-    size_t count;            // bins to shape
-    float spreading;         // the pair's spreading weight
+    size_t count;  // bins to shape
+    float spreading;  // the pair's spreading weight
     const float* diffusion;  // per bin: the lobe table's y coordinate
-    const float* lobeLo;     // lobe table integral rows at the interval's two ends
+    const float* lobeLo;  // lobe table integral rows at the interval's two ends
     const float* lobeHi;
     float lobeYMin, lobeYScale;
-    size_t lobeRows;         // samples along y
-    const float* air0;       // air gains of the two distance rows, mixed by airMix
+    size_t lobeRows;  // samples along y
+    const float* air0;  // air gains of the two distance rows, mixed by airMix
     const float* air1;
     float airMix;
-    size_t airBins;          // 0: no air table
-    const float* pattern;    // the microphone pattern's gain row
-    size_t patternBins;      // 0: no pattern
-    const float* gains;      // the particle's gains
-    const float* sourceRe;   // the step's source frame
+    size_t airBins;  // 0: no air table
+    const float* pattern;  // the microphone pattern's gain row
+    size_t patternBins;  // 0: no pattern
+    const float* gains;  // the particle's gains
+    const float* sourceRe;  // the step's source frame
     const float* sourceIm;
 };
 

@@ -4,11 +4,11 @@
 
 #include "acoustics/atmosphere.h"
 #include "acoustics/baked_table.h"
+#include "acoustics/simulation_kernels.h"
 #include "base/denormals.h"
 #include "base/maths.h"
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
-#include "acoustics/simulation_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,8 @@ const std::vector<float>* patternRow(const Pfr* pattern, float angle, size_t& co
         return nullptr;
     const float position = angle * pattern->angleScale;
     const size_t last = pattern->gains.size() - 1;
-    const size_t row = position > 0 ? std::min(last, static_cast<size_t>(std::min(position, static_cast<float>(last)))) : 0;
+    const size_t row =
+        position > 0 ? std::min(last, static_cast<size_t>(std::min(position, static_cast<float>(last)))) : 0;
     const std::vector<float>& gains = pattern->gains[row];
     count = std::min({static_cast<size_t>(pattern->bakedBins), bins, gains.size()});
     return &gains;
@@ -202,7 +203,9 @@ ConvolutionChannel* channelAt(const MicModel& mic, int32_t index)
 
 }  // namespace
 
-SourceSimulation::SourceSimulation() : intensity(&intensityTable()) {}
+SourceSimulation::SourceSimulation() : intensity(&intensityTable())
+{
+}
 
 void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_t bins_, int32_t index,
                              float sampleRate)
@@ -248,8 +251,8 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
         particle.next = &particles[(i + 1) % count];
 
         size_t patternBins = 0;
-        if (const std::vector<float>* row = patternRow(source.pattern, turnFrom(source.orientation, direction),
-                                                      patternBins, particle.gains.size()))
+        if (const std::vector<float>* row =
+                patternRow(source.pattern, turnFrom(source.orientation, direction), patternBins, particle.gains.size()))
             for (size_t b = 0; b < patternBins; ++b)
                 particle.gains[b] *= (*row)[b];
     }
@@ -314,15 +317,17 @@ void SourceSimulation::updateBeams()
         const Particle& p = *particle.previous;
         const Particle& n = *particle.next;
         const ParticleState& s = particle.start;
-        particle.start.width = 0.5f * (length(minus(s.position, p.start.position)) +
-                                       length(minus(s.position, n.start.position)));
-        particle.start.spread = 0.5f * (std::fabs(angleBetween(s.direction, p.start.direction)) +
-                                        std::fabs(angleBetween(s.direction, n.start.direction)));
+        particle.start.width =
+            0.5f * (length(minus(s.position, p.start.position)) + length(minus(s.position, n.start.position)));
+        particle.start.spread = 0.5f *
+            (std::fabs(angleBetween(s.direction, p.start.direction)) +
+             std::fabs(angleBetween(s.direction, n.start.direction)));
         ParticleState& c = particle.current;
-        c.width = 0.5f * (length(minus(c.position, p.current.position)) +
-                          length(minus(c.position, n.current.position)));
-        c.spread = 0.5f * (std::fabs(angleBetween(c.direction, p.current.direction)) +
-                           std::fabs(angleBetween(c.direction, n.current.direction)));
+        c.width =
+            0.5f * (length(minus(c.position, p.current.position)) + length(minus(c.position, n.current.position)));
+        c.spread = 0.5f *
+            (std::fabs(angleBetween(c.direction, p.current.direction)) +
+             std::fabs(angleBetween(c.direction, n.current.direction)));
         if (c.width < s.width)
             c.width = s.width;
         if (c.spread < s.spread)
@@ -338,8 +343,8 @@ void SourceSimulation::leaveWalls()
         const WallModel* wall = particle.start.wall;
         if (wall == nullptr)
             continue;
-        const size_t count = std::min({particle.gains.size(), wall->reflectivityBins.size(),
-                                       wall->diffusivityBins.size()});
+        const size_t count =
+            std::min({particle.gains.size(), wall->reflectivityBins.size(), wall->diffusivityBins.size()});
         const float spread = particle.start.spread;
         for (size_t b = 0; b < count; ++b) {
             particle.gains[b] *= wall->reflectivityBins[b];
@@ -352,11 +357,13 @@ void SourceSimulation::leaveWalls()
 void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
 {
     const float c = atmosphere.speedOfSound;
-    const size_t binCount = std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
-                                      sourceFrame->real.size()});
+    const size_t binCount =
+        std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
+                  sourceFrame->real.size()});
     const float q = static_cast<float>(std::pow(static_cast<double>(spreadingMixRatio), stepCount - 1));
     const float k = static_cast<float>(kPi / particleCount);  // half the angle between neighbours
-    const size_t airRows = std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
+    const size_t airRows =
+        std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
 
     for (MicModel& mic : room->mics) {
         ConvolutionChannel* channel = channelAt(mic, index);
@@ -386,7 +393,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             }
 
             const float travelled = arrival * c;
-            BurstShape shape{};
+            BurstShape shape {};
             shape.count = count;
             shape.spreading = spreadingWeight(q, k, travelled, dist, s.width, particle.widthGrowth, c);
             const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
@@ -394,15 +401,16 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             setLobeInterval(shape, *intensity, s, u, dist, k);
             if (airRows > 0)
                 setAirRows(shape, atmosphere, airRows, travelled, count);
-            if (const std::vector<float>* row = patternRow(
-                    mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
+            if (const std::vector<float>* row =
+                    patternRow(mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
                 shape.pattern = row->data();
             shape.gains = particle.gains.data();
             shape.sourceRe = sourceFrame->real.data();
             shape.sourceIm = sourceFrame->imag.data();
 
             bool audible = false;
-            const bool finite = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
+            const bool finite =
+                shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
             // A NaN or infinite sum would poison the response until the next restart.
             if (!finite || !std::isfinite(arrival))
                 continue;

@@ -23,8 +23,8 @@ struct SpectrumFrame {
     float& centre() { return time[size]; }
 
     float sampleRate = -1;  // Hz
-    uint64_t size = 0;      // p, the power of two nearest the requested size
-    uint64_t fftSize = 0;   // 2p samples
+    uint64_t size = 0;  // p, the power of two nearest the requested size
+    uint64_t fftSize = 0;  // 2p samples
     uint64_t binCount = 0;  // p + 1 complex bins
     std::vector<float> time;
     std::vector<float> real;

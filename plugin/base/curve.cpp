@@ -17,9 +17,7 @@ void Curve::resample(const std::vector<Pos>& control)
 
     const Pos first = control.front();
     // resolution 1 would divide by zero; a single point at the first control point is the sane reading
-    const float step = resolution > 1
-        ? (control[n - 1].x - first.x) / static_cast<float>(resolution - 1)
-        : 0.0f;
+    const float step = resolution > 1 ? (control[n - 1].x - first.x) / static_cast<float>(resolution - 1) : 0.0f;
 
     size_t s = 0;  // current segment; the walk never goes back
     for (uint64_t k = 0; k < resolution; ++k) {

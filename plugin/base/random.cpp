@@ -9,8 +9,8 @@ namespace {
 
 std::atomic<uint64_t>& counter()
 {
-    static std::atomic<uint64_t> state{static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()) ^ 0x853c49e6748fea9bULL};
+    static std::atomic<uint64_t> state {
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ 0x853c49e6748fea9bULL};
     return state;
 }
 

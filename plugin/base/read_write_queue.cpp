@@ -2,8 +2,11 @@
 #include "base/read_write_queue.h"
 
 namespace {
-size_t slot(ReadWriteQueue::Kind kind) { return kind == ReadWriteQueue::Kind::shared ? 0 : 1; }
+size_t slot(ReadWriteQueue::Kind kind)
+{
+    return kind == ReadWriteQueue::Kind::shared ? 0 : 1;
 }
+}  // namespace
 
 bool ReadWriteQueue::compatible(Kind kind) const
 {

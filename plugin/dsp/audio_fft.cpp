@@ -123,7 +123,7 @@ void AudioFFT::inverseToScratch(const float* re, const float* im)
         complex_[2 * k] = re[k];
         complex_[2 * k + 1] = im[k];
     }
-    complex_[1] = 0.0f;               // im[0] is not read
+    complex_[1] = 0.0f;  // im[0] is not read
     complex_[2 * (bins - 1) + 1] = 0.0f;  // nor im[n/2]
     fftwf_execute_dft_c2r(plans_->inverse, reinterpret_cast<fftwf_complex*>(complex_), real_);
 }

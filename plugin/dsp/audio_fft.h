@@ -39,8 +39,8 @@ private:
 
     size_t n_ = 0;
     const detail::Plans* plans_ = nullptr;  // shared, process-wide
-    float* real_ = nullptr;      // aligned scratch, n floats
-    float* complex_ = nullptr;   // aligned scratch, n/2+1 interleaved bins
+    float* real_ = nullptr;  // aligned scratch, n floats
+    float* complex_ = nullptr;  // aligned scratch, n/2+1 interleaved bins
 };
 
 // Plans the given sizes now, so no audio thread has to. [main; thread-safe]

@@ -7,8 +7,7 @@
 #include <algorithm>
 
 ConvolutionChannel::ConvolutionChannel(float irSeconds_, float sampleRate_)
-    : sampleRate(sampleRate_),
-      convolver(std::make_unique<fftconvolver::TwoStageFFTConvolver>()),
+    : sampleRate(sampleRate_), convolver(std::make_unique<fftconvolver::TwoStageFFTConvolver>()),
       crossfadeSamples(static_cast<uint64_t>(sampleRate_ * 0.2f))
 {
     setIrSeconds(irSeconds_);
@@ -42,8 +41,7 @@ void ConvolutionChannel::restart(float rate, float seconds)
     refreshedTime = 0;
 }
 
-void ConvolutionChannel::process(const float* input, float* output, uint64_t frames, float inputGain,
-                                 float outputGain)
+void ConvolutionChannel::process(const float* input, float* output, uint64_t frames, float inputGain, float outputGain)
 {
     if (!initialised) {
         convolver->init(headBlockSize, tailBlockSize, ir.data(), ir.size());

@@ -28,12 +28,12 @@ struct ConvolutionChannel {
     // Convolves frames samples of input and adds them, times outputGain, into output.
     void process(const float* input, float* output, uint64_t frames, float inputGain, float outputGain);
 
-    float sampleRate;        // Hz
-    float irSeconds = -1;    // s
+    float sampleRate;  // Hz
+    float irSeconds = -1;  // s
     uint64_t irSamples = 0;
     std::vector<float> ir;
-    float writtenTime = 0;   // s: the IR is final up to here
-    float refreshedTime = 0; // s: the convolver has the IR up to here
+    float writtenTime = 0;  // s: the IR is final up to here
+    float refreshedTime = 0;  // s: the convolver has the IR up to here
     uint64_t headBlockSize = 512;
     uint64_t tailBlockSize = 4096;
     bool initialised = false;

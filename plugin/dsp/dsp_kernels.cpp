@@ -7,7 +7,7 @@
 #include <cstring>
 
 // ThreadSanitizer's runtime is not up yet when the load-time resolvers run.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) && \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) &&                           \
     !defined(__SANITIZE_THREAD__)
 #define VELMOR_FMA_CLONES __attribute__((target_clones("fma", "default")))
 #else
@@ -25,8 +25,8 @@ void sumArrays(float* __restrict out, const float* __restrict a, const float* __
 
 VELMOR_FMA_CLONES
 void complexMultiplyAccumulate(float* __restrict accRe, float* __restrict accIm, const float* __restrict aRe,
-                               const float* __restrict aIm, const float* __restrict bRe,
-                               const float* __restrict bIm, size_t n)
+                               const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
+                               size_t n)
 {
     for (size_t k = 0; k < n; ++k) {
         accRe[k] += std::fma(aRe[k], bRe[k], -(aIm[k] * bIm[k]));

@@ -19,8 +19,8 @@ inline size_t nextPowerOf2(size_t n)
 void sumArrays(float* out, const float* a, const float* b, size_t n);
 
 // acc += a x b, bin by bin; each two-product sum is one fused multiply-add before the add.
-void complexMultiplyAccumulate(float* accRe, float* accIm, const float* aRe, const float* aIm,
-                               const float* bRe, const float* bIm, size_t n);
+void complexMultiplyAccumulate(float* accRe, float* accIm, const float* aRe, const float* aIm, const float* bRe,
+                               const float* bIm, size_t n);
 
 // output[i] = (1 - w[i]) * previous[i] + w[i] * current[i], the second product rounded first.
 void crossfadeMix(float* output, const float* previous, const float* current, const float* weights, size_t n);

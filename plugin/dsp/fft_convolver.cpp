@@ -204,8 +204,8 @@ void FFTConvolver::swapIRSets()
     }
 }
 
-void FFTConvolver::accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set,
-                              size_t& next, size_t limit)
+void FFTConvolver::accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next,
+                              size_t limit)
 {
     for (; next < limit; ++next)
         cma(sum, *set[next], *segments[(current + next) % segCount]);
@@ -276,8 +276,8 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
             copySpectrum(convPrevious, preMultipliedPrevious);
             cma(convPrevious, spectrum, *segmentsIrPrevious[0]);
             fft.ifft(fftBufferPrevious.data(), convPrevious.re.data(), convPrevious.im.data());
-            sumArrays(outputPrevious.data() + processed, fftBufferPrevious.data() + fill,
-                      overlapPrevious.data() + fill, processing);
+            sumArrays(outputPrevious.data() + processed, fftBufferPrevious.data() + fill, overlapPrevious.data() + fill,
+                      processing);
         }
 
         inputBufferFill += processing;

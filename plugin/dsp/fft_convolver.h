@@ -108,7 +108,7 @@ public:
 
     bool crossfading() const { return crossfadePosition_ < crossfadeLength_; }
     int32_t crossfadePosition() const { return crossfadePosition_; }  // samples
-    int32_t crossfadeLength() const { return crossfadeLength_; }      // samples
+    int32_t crossfadeLength() const { return crossfadeLength_; }  // samples
     size_t partitionCount() const { return segCount; }
     size_t partitionSize() const { return blockSize; }
 
@@ -153,7 +153,7 @@ private:
     size_t preparedCurrent = 1;
     size_t preparedPrevious = 1;
     bool preparingPrevious = false;
-    int32_t crossfadePosition_ = 0;    // output samples of the crossfade so far
+    int32_t crossfadePosition_ = 0;  // output samples of the crossfade so far
     int32_t crossfadeLength_ = 10000;  // samples
 };
 

@@ -77,8 +77,8 @@ bool TwoStageFFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t 
     const int32_t tail = static_cast<int32_t>(tailBlockSize);
     headConvolver.updateIRRange(ir, std::min(tailBlockSize, irLen), start, count);
     if (tailBlockSize < irLen)
-        tailConvolver0.updateIRRange(ir + tailBlockSize, std::min(tailBlockSize, irLen - tailBlockSize),
-                                     start - tail, count);
+        tailConvolver0.updateIRRange(ir + tailBlockSize, std::min(tailBlockSize, irLen - tailBlockSize), start - tail,
+                                     count);
     if (2 * tailBlockSize < irLen)
         tailConvolver.updateIRRange(ir + 2 * tailBlockSize, irLen - 2 * tailBlockSize, start - 2 * tail, count);
     return true;

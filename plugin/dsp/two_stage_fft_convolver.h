@@ -29,7 +29,7 @@ public:
 
     // Convolves backgroundProcessingInput with the tail into tailOutput; `process` never calls it.
     virtual void startBackgroundProcessing();
-    virtual void waitForBackgroundProcessing() {}
+    virtual void waitForBackgroundProcessing() { }
 
     // The three parts, read by tests and benchmarks.
     const FFTConvolver& head() const { return headConvolver; }
@@ -37,9 +37,9 @@ public:
     const FFTConvolver& tail() const { return tailConvolver; }
 
 private:
-    FFTConvolver headConvolver;    // IR [0, tail)
-    FFTConvolver tailConvolver0;   // IR [tail, 2 tail), head-size partitions
-    FFTConvolver tailConvolver;    // IR [2 tail, end), tail-size partitions
+    FFTConvolver headConvolver;  // IR [0, tail)
+    FFTConvolver tailConvolver0;  // IR [tail, 2 tail), head-size partitions
+    FFTConvolver tailConvolver;  // IR [2 tail, end), tail-size partitions
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
     SampleBuffer tailOutput0;

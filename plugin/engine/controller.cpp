@@ -327,8 +327,7 @@ void Controller::convolve(const float* input, float* const* outputs, uint32_t fr
     }
 }
 
-void Controller::process(const float* const* inputs, float* const* outputs, uint32_t frames,
-                         uint32_t ownerId)
+void Controller::process(const float* const* inputs, float* const* outputs, uint32_t frames, uint32_t ownerId)
 {
     for (;;) {
         if (dirty)

@@ -53,8 +53,7 @@ public:
     // due, clearing the eight outputs, convolving every microphone x owned source pair into
     // its output.
     // `inputs` must not alias `outputs`. [audio; exclusive for the update, then shared]
-    void process(const float* const* inputs, float* const* outputs, uint32_t frames,
-                 uint32_t ownerId);
+    void process(const float* const* inputs, float* const* outputs, uint32_t frames, uint32_t ownerId);
 
     // Scene-wide marks of an edit. [main; the caller holds the queue exclusive]
     void markEdit(SceneChange change);
@@ -73,8 +72,8 @@ public:
     std::vector<uint32_t> ownerIds;
     // Edit stamp; read without the lock by getState, so atomic: the audio thread stamps it
     // when the update adds an owner's default source.
-    std::atomic<int64_t> stateId{-1};
-    std::atomic<bool> dirty{true};  // read by audio threads without the lock
+    std::atomic<int64_t> stateId {-1};
+    std::atomic<bool> dirty {true};  // read by audio threads without the lock
     uint32_t revision = 0;
     int32_t bins = 128;
     int32_t angles = 100;

@@ -12,7 +12,7 @@
 
 struct ControllerStateCache {
     nlohmann::json controllerStateJson;  // the last document parsed or written
-    std::string controllerStateText;     // the text handed back while the stamp holds
+    std::string controllerStateText;  // the text handed back while the stamp holds
     // Stamp of the last document parsed, when `knowsStateId`: until a text is taken every
     // save serialises (any stamp, even the lowest, can be restored into a scene).
     int64_t knownStateId = std::numeric_limits<int64_t>::min();

@@ -1,5 +1,6 @@
 // The "Brass" source pattern (type 2): a forward bell; sides fall below the back on top.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

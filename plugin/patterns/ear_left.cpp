@@ -1,5 +1,6 @@
 // The "Ear (L)" microphone pattern (type 4): a left ear, shadowed on the right on top.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The "Ear (R)" microphone pattern (type 5): a right ear, about the left one mirrored.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The "NT2A" microphone pattern (type 3): lobes near 75 and 260 deg, each notched.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

@@ -85,8 +85,7 @@ void Pfr::addBand(std::vector<PatternRow>& rows, float frequency)
     for (PatternRow& row : rows)
         row[0] = degreesToWrappedRadians(row[0]);
     // Stable, so rows of equal angle keep their given order and the first of them wins.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const PatternRow& a, const PatternRow& b) { return a[0] < b[0]; });
+    std::stable_sort(rows.begin(), rows.end(), [](const PatternRow& a, const PatternRow& b) { return a[0] < b[0]; });
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0 && !(rows[i][0] - rows[i - 1][0] >= 0.01f))
             continue;  // within 0.01 rad of the row before it (or NaN)
@@ -103,8 +102,7 @@ float Pfr::levelDb(float angle, float frequency) const
     if (bands.size() == 1)
         return bandLevel(bands[0].curve.points, angle);
     const BandMix mix = bandMix(bands, frequency);
-    return mixLevels(mix, bandLevel(bands[mix.lo].curve.points, angle),
-                     bandLevel(bands[mix.hi].curve.points, angle));
+    return mixLevels(mix, bandLevel(bands[mix.lo].curve.points, angle), bandLevel(bands[mix.hi].curve.points, angle));
 }
 
 void Pfr::resizeGains(int32_t angles, int32_t bins)
@@ -161,8 +159,8 @@ Pfr makeOmniPfr()
     pfr.type = 0;
     for (float frequency : {125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 4000.0f, 8000.0f, 16000.0f, 32000.0f}) {
         std::vector<PatternRow> rows;
-        for (float degrees : {0.0f, 30.0f, 60.0f, 90.0f, 120.0f, 150.0f, 180.0f, -150.0f, -120.0f, -90.0f,
-                              -60.0f, -30.0f, 0.0f})
+        for (float degrees :
+             {0.0f, 30.0f, 60.0f, 90.0f, 120.0f, 150.0f, 180.0f, -150.0f, -120.0f, -90.0f, -60.0f, -30.0f, 0.0f})
             rows.push_back({degrees, 0.0f});
         pfr.addBand(rows, frequency);
     }

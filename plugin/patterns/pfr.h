@@ -13,7 +13,7 @@ using PatternRow = std::vector<float>;
 
 struct PfrBand {
     float frequency = 0;  // Hz
-    Curve curve;          // knots: x radians in [0, 2 pi) ascending, y dB
+    Curve curve;  // knots: x radians in [0, 2 pi) ascending, y dB
 };
 
 // Built-in instances are shared process-wide and read-only but for the baked table, which

@@ -1,5 +1,6 @@
 // The "SM-57" microphone pattern (type 1): a cardioid, side nulls near 250 deg on top.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

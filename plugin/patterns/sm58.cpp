@@ -1,5 +1,6 @@
 // The "SM-58" microphone pattern (type 2): a supercardioid with deep rear nulls.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

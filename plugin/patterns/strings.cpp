@@ -1,5 +1,6 @@
 // The "Strings" source pattern (type 4): wide in the mids, narrowing forward on top.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The "Voice" source pattern (type 1): near-omni at 187.5 Hz, a forward beam on top.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The "Winds" source pattern (type 3): the least directional source, a broad front lobe.
 // Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.
+// clang-format off
 #include "patterns/builtin_patterns.h"
 
 namespace {

@@ -14,10 +14,10 @@ struct MicModel {
     Pos pos = Pos(0, 0);
     Pos orientation = Pos(0, 1);
     std::vector<ConvolutionChannel*> channels;  // entry i: source i; made and destroyed by the engine
-    float gain = 0;      // dB
-    float type = 0;      // pattern index, rounded when used
-    float band = 1000;   // Hz (not saved)
-    float channel = 1;   // output channel 1..8, rounded and clamped when used
+    float gain = 0;  // dB
+    float type = 0;  // pattern index, rounded when used
+    float band = 1000;  // Hz (not saved)
+    float channel = 1;  // output channel 1..8, rounded and clamped when used
     int32_t selected = 0;
     Pfr* pattern = nullptr;  // shared, not owned
     uint8_t patternDirty = 1;

@@ -20,8 +20,8 @@ void RoomModel::addWall(WallPoint start, WallPoint end)
     markSourcesForSetup();
 }
 
-void RoomModel::addSource(Pos position, uint8_t positionSet, Pos orientation,
-                          uint8_t orientationSet, int32_t channel, uint32_t owner, float type)
+void RoomModel::addSource(Pos position, uint8_t positionSet, Pos orientation, uint8_t orientationSet, int32_t channel,
+                          uint32_t owner, float type)
 {
     SourceModel source;
     source.owner = owner;
@@ -38,8 +38,8 @@ void RoomModel::addSource(Pos position, uint8_t positionSet, Pos orientation,
     dirty = 1;
 }
 
-void RoomModel::addMic(Pos position, uint8_t positionSet, Pos orientation,
-                       uint8_t orientationSet, int32_t channel, float type)
+void RoomModel::addMic(Pos position, uint8_t positionSet, Pos orientation, uint8_t orientationSet, int32_t channel,
+                       float type)
 {
     MicModel mic;
     mic.pos = position;
@@ -57,8 +57,7 @@ void RoomModel::addMic(Pos position, uint8_t positionSet, Pos orientation,
 void RoomModel::removeMarked(SimulationTable& simulations)
 {
     const size_t wallCount = walls.size();
-    walls.erase(std::remove_if(walls.begin(), walls.end(),
-                               [](const WallModel& w) { return w.deleteMark != 0; }),
+    walls.erase(std::remove_if(walls.begin(), walls.end(), [](const WallModel& w) { return w.deleteMark != 0; }),
                 walls.end());
     if (walls.size() != wallCount) {
         dirty = 1;
@@ -98,8 +97,7 @@ void RoomModel::removeMarkedMics()
         if (mic.deleteMark)
             mic.destroyChannels();
     }
-    mics.erase(std::remove_if(mics.begin(), mics.end(),
-                              [](const MicModel& m) { return m.deleteMark != 0; }),
+    mics.erase(std::remove_if(mics.begin(), mics.end(), [](const MicModel& m) { return m.deleteMark != 0; }),
                mics.end());
     if (mics.size() != micCount)
         dirty = 1;

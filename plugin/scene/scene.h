@@ -22,13 +22,13 @@ struct RoomModel {
     std::vector<SourceModel> sources;
     std::vector<MicModel> mics;
     ReadWriteQueue queue;  // guards the whole Controller
-    uint8_t dirty = 1;     // the next update must look at the records' own flags
+    uint8_t dirty = 1;  // the next update must look at the records' own flags
 
     void addWall(WallPoint start, WallPoint end);
-    void addSource(Pos position, uint8_t positionSet, Pos orientation, uint8_t orientationSet,
-                   int32_t channel, uint32_t owner, float type);
-    void addMic(Pos position, uint8_t positionSet, Pos orientation, uint8_t orientationSet,
-                int32_t channel, float type);
+    void addSource(Pos position, uint8_t positionSet, Pos orientation, uint8_t orientationSet, int32_t channel,
+                   uint32_t owner, float type);
+    void addMic(Pos position, uint8_t positionSet, Pos orientation, uint8_t orientationSet, int32_t channel,
+                float type);
 
     // The erase passes. `simulations` is the Controller's per-source table, erased at the
     // same indices as the sources.

@@ -5,6 +5,6 @@
 #include "base/pos.h"
 
 struct View {
-    Pos center = Pos(0, 0);   // world point at the canvas centre, metres
-    Pos scale = Pos(25, -25); // pixels per metre; y negative so y points up
+    Pos center = Pos(0, 0);  // world point at the canvas centre, metres
+    Pos scale = Pos(25, -25);  // pixels per metre; y negative so y points up
 };

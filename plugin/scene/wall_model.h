@@ -9,7 +9,7 @@
 #include <vector>
 
 struct WallPoint {
-    Pos pos;               // metres
+    Pos pos;  // metres
     int32_t selected = 0;  // press counter of the selecting press; 0 = not selected
 };
 
@@ -17,9 +17,9 @@ struct WallModel {
     WallPoint start;
     WallPoint end;
     Pos direction;  // unit vector start -> end, written by wall preparation
-    Pos normal;     // unit normal, written by wall preparation
+    Pos normal;  // unit normal, written by wall preparation
     Curve reflectivity;  // x Hz, y 0..1
-    Curve diffusivity;   // x Hz, y 0..1
+    Curve diffusivity;  // x Hz, y 0..1
     std::vector<float> reflectivityBins;
     std::vector<float> diffusivityBins;
     int32_t selected = 0;

@@ -16,39 +16,39 @@ using nlohmann::json;
 
 void to_json(json& j, const Pos& p)
 {
-    j = json{{"x", p.x}, {"y", p.y}};
+    j = json {{"x", p.x}, {"y", p.y}};
 }
 
 void to_json(json& j, const Curve& c)
 {
-    j = json{{"points", c.points}};
+    j = json {{"points", c.points}};
 }
 
 void to_json(json& j, const WallPoint& w)
 {
-    j = json{{"pos", w.pos}, {"selected", w.selected}};
+    j = json {{"pos", w.pos}, {"selected", w.selected}};
 }
 
 void to_json(json& j, const WallModel& w)
 {
-    j = json{{"selected", w.selected},
-             {"start", w.start},
-             {"end", w.end},
-             {"reflectivity", w.reflectivity},
-             {"diffusivity", w.diffusivity}};
+    j = json {{"selected", w.selected},
+              {"start", w.start},
+              {"end", w.end},
+              {"reflectivity", w.reflectivity},
+              {"diffusivity", w.diffusivity}};
 }
 
 void to_json(json& j, const SourceModel& s)
 {
-    j = json{{"pos", s.pos},         {"orientation", s.orientation}, {"owner", s.owner},
-             {"name", s.name},       {"gain", s.gain},               {"ogDist", s.ogDist},
-             {"selected", s.selected}, {"channel", s.channel},       {"type", s.type}};
+    j = json {{"pos", s.pos},   {"orientation", s.orientation}, {"owner", s.owner},       {"name", s.name},
+              {"gain", s.gain}, {"ogDist", s.ogDist},           {"selected", s.selected}, {"channel", s.channel},
+              {"type", s.type}};
 }
 
 void to_json(json& j, const MicModel& m)
 {
-    j = json{{"pos", m.pos},       {"orientation", m.orientation}, {"gain", m.gain},
-             {"selected", m.selected}, {"channel", m.channel},     {"type", m.type}};
+    j = json {{"pos", m.pos},           {"orientation", m.orientation}, {"gain", m.gain},
+              {"selected", m.selected}, {"channel", m.channel},         {"type", m.type}};
 }
 
 void to_json(json& j, const RoomModel& r)
@@ -68,12 +68,12 @@ void to_json(json& j, const RoomModel& r)
 
 void to_json(json& j, const Atmosphere& a)
 {
-    j = json{{"altitude", a.altitude}, {"temperature", a.temperature}, {"humidityPct", a.humidityPct}};
+    j = json {{"altitude", a.altitude}, {"temperature", a.temperature}, {"humidityPct", a.humidityPct}};
 }
 
 void to_json(json& j, const View& v)
 {
-    j = json{{"center", v.center}, {"scale", v.scale}};
+    j = json {{"center", v.center}, {"scale", v.scale}};
 }
 
 namespace {
@@ -159,7 +159,9 @@ const json& element(const json& list, size_t i)
 
 // A source or microphone the load appends: a whole channel and "Omni" until the next
 // update selects its own pattern.
-void finishAppended(WallModel&) {}
+void finishAppended(WallModel&)
+{
+}
 
 template <typename Record>
 void finishAppended(Record& record)
@@ -349,6 +351,6 @@ bool isWholeSceneDocument(const json& document)
     const auto array = [](const json* value) { return value != nullptr && value->is_array(); };
     const json* room = member(document, "room");
     return member(document, "stateId") != nullptr && object(member(document, "atmosphere")) &&
-           object(member(document, "view")) && object(room) && array(member(*room, "walls")) &&
-           array(member(*room, "sources")) && array(member(*room, "mics"));
+        object(member(document, "view")) && object(room) && array(member(*room, "walls")) &&
+        array(member(*room, "sources")) && array(member(*room, "mics"));
 }

@@ -62,8 +62,8 @@ struct SceneDraft {
 // keeps its value. "view" needs both of its keys. False when any value is of a
 // type the reader cannot take; the draft is then of no use.
 // [any thread; the caller keeps `air`, `view` and `room` from changing meanwhile]
-bool readSceneDocument(const nlohmann::json& document, const Atmosphere& air, const View& view,
-                       const RoomModel& room, SceneDraft& draft);
+bool readSceneDocument(const nlohmann::json& document, const Atmosphere& air, const View& view, const RoomModel& room,
+                       SceneDraft& draft);
 
 // Puts what a draft read in place: the atmosphere's inputs (marked for recomputation), the
 // view, and every record list the document held, with the dropped microphones' channels

@@ -94,7 +94,7 @@ TEST(DefaultRoom, SurvivorSavesTheSceneRightAfterASiblingLeaves)
     EXPECT_EQ(sourceOwner(sources[0]), ownerIdOf(*second));
 }
 
-class LastToGo : public ::testing::TestWithParam<bool> {};
+class LastToGo : public ::testing::TestWithParam<bool> { };
 
 TEST_P(LastToGo, DefaultRoomReturnsWhicheverInstanceGoesLast)
 {
@@ -115,7 +115,6 @@ TEST_P(LastToGo, DefaultRoomReturnsWhicheverInstanceGoesLast)
     expectDefaultRoomForANewInstance();
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, LastToGo, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("FirstCreatedLast") : std::string("SecondCreatedLast");
-                         });
+INSTANTIATE_TEST_SUITE_P(Order, LastToGo, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("FirstCreatedLast") : std::string("SecondCreatedLast");
+});

@@ -25,9 +25,9 @@ TEST(DpfStateFormat, WritesTheWrapperLayout)
     state.setState("PluginState", "{\"ownerId\":7}");
     state.parameters.emplace_back("dummy_param", "0.5");
     std::string expected;
-    for (const char* text : {"__dpf_program__", "0", "__dpf_state_begin__", "PluginState",
-                             "{\"ownerId\":7}", "__dpf_state_end__", "__dpf_parameters_begin__",
-                             "dummy_param", "0.5", "__dpf_parameters_end__"})
+    for (const char* text :
+         {"__dpf_program__", "0", "__dpf_state_begin__", "PluginState", "{\"ownerId\":7}", "__dpf_state_end__",
+          "__dpf_parameters_begin__", "dummy_param", "0.5", "__dpf_parameters_end__"})
         expected += std::string(text) + '\0';
     expected += "\xfe";
     expected += '\0';

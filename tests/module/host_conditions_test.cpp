@@ -121,7 +121,7 @@ std::string firstNonFinite(const Outputs& outputs)
         for (size_t i = 0; i < outputs[c].size(); ++i)
             if (!std::isfinite(outputs[c][i]))
                 return "output " + std::to_string(c + 1) + ", frame " + std::to_string(i) + ": " +
-                       std::to_string(outputs[c][i]);
+                    std::to_string(outputs[c][i]);
     return {};
 }
 
@@ -167,7 +167,7 @@ json currentScene()
 
 // ---------------------------------------------------------------------------------------
 
-class LongHostBlocks : public ::testing::TestWithParam<int32_t> {};
+class LongHostBlocks : public ::testing::TestWithParam<int32_t> { };
 
 // The reference is a render in blocks of 512 by an earlier instance: the scene is the default
 // room again for the next one, which builds its responses anew (the tail's particles differ,
@@ -218,7 +218,7 @@ void PrintTo(const RateChange& c, std::ostream* out)
     *out << c.from << " Hz, then " << c.to << " Hz";
 }
 
-class RateChangeWhileRunning : public ::testing::TestWithParam<RateChange> {};
+class RateChangeWhileRunning : public ::testing::TestWithParam<RateChange> { };
 
 TEST_P(RateChangeWhileRunning, ResponseStillLastsSevenAndAHalfSeconds)
 {
@@ -241,10 +241,10 @@ TEST_P(RateChangeWhileRunning, ResponseStillLastsSevenAndAHalfSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostConditions, RateChangeWhileRunning,
-                         ::testing::Values(RateChange{48000, 96000}, RateChange{44100, 96000}),
+                         ::testing::Values(RateChange {48000, 96000}, RateChange {44100, 96000}),
                          [](const ::testing::TestParamInfo<RateChange>& info) {
                              return "From" + std::to_string(static_cast<int>(info.param.from)) + "To" +
-                                    std::to_string(static_cast<int>(info.param.to));
+                                 std::to_string(static_cast<int>(info.param.to));
                          });
 
 // ---------------------------------------------------------------------------------------
@@ -264,7 +264,7 @@ void PrintTo(const ExtraInstances& c, std::ostream* out)
     *out << c.name;
 }
 
-class OtherInstances : public ::testing::TestWithParam<ExtraInstances> {};
+class OtherInstances : public ::testing::TestWithParam<ExtraInstances> { };
 
 // The first instance hears one impulse before the others exist, whose set-up comes while that
 // impulse's tail rings, and the same impulse once that tail is over: with its response left
@@ -298,17 +298,18 @@ TEST_P(OtherInstances, LeaveTheFirstInstancesResponseAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostConditions, OtherInstances,
-    ::testing::Values(ExtraInstances{"OneSetUpAt44100", {{44100, false}}},
-                      ExtraInstances{"OnePlayingAtTheSameRate", {{kSampleRate, true}}},
-                      ExtraInstances{"OneSetUpAt44100ThenOnePlayingAtTheSameRate",
-                                     {{44100, false}, {kSampleRate, true}}}),
-    [](const ::testing::TestParamInfo<ExtraInstances>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostConditions, OtherInstances,
+                         ::testing::Values(ExtraInstances {"OneSetUpAt44100", {{44100, false}}},
+                                           ExtraInstances {"OnePlayingAtTheSameRate", {{kSampleRate, true}}},
+                                           ExtraInstances {"OneSetUpAt44100ThenOnePlayingAtTheSameRate",
+                                                           {{44100, false}, {kSampleRate, true}}}),
+                         [](const ::testing::TestParamInfo<ExtraInstances>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------
 
-class SceneTextWithoutAScene : public ::testing::TestWithParam<const char*> {};
+class SceneTextWithoutAScene : public ::testing::TestWithParam<const char*> { };
 
 // A host may hand back the state's default or a bare stamp: the instance still saves the
 // whole scene, or the project would lose its room.
@@ -369,7 +370,7 @@ std::vector<uint8_t> savedProject(const json& scene, KeyOrder order)
     source["pos"] = {{"x", kSavedX}, {"y", kSavedY}};
     document["room"]["sources"] = json::array({source});
 
-    const std::string pluginState = json{{"ownerId", signedId(kSavedOwner)}}.dump();
+    const std::string pluginState = json {{"ownerId", signedId(kSavedOwner)}}.dump();
     DpfState state;
     if (order == KeyOrder::PluginStateFirst)
         state.setState("PluginState", pluginState);
@@ -379,7 +380,7 @@ std::vector<uint8_t> savedProject(const json& scene, KeyOrder order)
     return encodeDpfState(state);
 }
 
-class ProjectOpenedIntoARunningInstance : public ::testing::TestWithParam<KeyOrder> {};
+class ProjectOpenedIntoARunningInstance : public ::testing::TestWithParam<KeyOrder> { };
 
 TEST_P(ProjectOpenedIntoARunningInstance, TakesTheSavedIdAndPlaysTheSavedSource)
 {
@@ -395,7 +396,7 @@ TEST_P(ProjectOpenedIntoARunningInstance, TakesTheSavedIdAndPlaysTheSavedSource)
     const json sources = currentScene().at("room").at("sources");
     ASSERT_EQ(sources.size(), 1u) << sources.dump();
     EXPECT_EQ(sourceOwner(sources[0]), kSavedOwner);
-    EXPECT_EQ(sources[0].at("pos"), (json{{"x", kSavedX}, {"y", kSavedY}}));
+    EXPECT_EQ(sources[0].at("pos"), (json {{"x", kSavedX}, {"y", kSavedY}}));
     for (int m = 0; m < 2; ++m) {
         SCOPED_TRACE("output " + std::to_string(m + 1));
         const std::vector<float>& y = heard[static_cast<size_t>(m)];
@@ -416,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(HostConditions, ProjectOpenedIntoARunningInstance,
 TEST(HostConditions, ProjectOpenedIntoARunningInstanceKeepsItsIdWhenAnotherInstanceHoldsTheSavedOne)
 {
     auto holder = newInstance();
-    holder->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(kSavedOwner)}}));
+    holder->restoreState(stateBlobWith("PluginState", json {{"ownerId", signedId(kSavedOwner)}}));
     processBlock(*holder);
     ASSERT_EQ(ownerIdOf(*holder), kSavedOwner);
     auto instance = newInstance();
@@ -471,7 +472,7 @@ void PrintTo(const BadSample& c, std::ostream* out)
     *out << c.name;
 }
 
-class NonFiniteInput : public ::testing::TestWithParam<BadSample> {};
+class NonFiniteInput : public ::testing::TestWithParam<BadSample> { };
 
 // One impulse alone, then, once its tail is over, the same impulse between two bad samples:
 // the second must come out as the first, as if the bad samples were silence.
@@ -495,12 +496,10 @@ TEST_P(NonFiniteInput, IsHeardAsSilence)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostConditions, NonFiniteInput,
-                         ::testing::Values(BadSample{"NaN", std::numeric_limits<float>::quiet_NaN()},
-                                           BadSample{"PlusInfinity", std::numeric_limits<float>::infinity()},
-                                           BadSample{"MinusInfinity", -std::numeric_limits<float>::infinity()}),
-                         [](const ::testing::TestParamInfo<BadSample>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::Values(BadSample {"NaN", std::numeric_limits<float>::quiet_NaN()},
+                                           BadSample {"PlusInfinity", std::numeric_limits<float>::infinity()},
+                                           BadSample {"MinusInfinity", -std::numeric_limits<float>::infinity()}),
+                         [](const ::testing::TestParamInfo<BadSample>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 
@@ -551,7 +550,7 @@ void PrintTo(const ExtremeValue& c, std::ostream* out)
     *out << c.list << "[0]." << c.field << " = " << c.value;
 }
 
-class ExtremeSceneValue : public ::testing::TestWithParam<ExtremeValue> {};
+class ExtremeSceneValue : public ::testing::TestWithParam<ExtremeValue> { };
 
 TEST_P(ExtremeSceneValue, GivesFiniteOutputsAndIsSavedAsRead)
 {
@@ -568,9 +567,9 @@ TEST_P(ExtremeSceneValue, GivesFiniteOutputsAndIsSavedAsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostConditions, ExtremeSceneValue,
-                         ::testing::Values(ExtremeValue{"SourceDistanceOf1e20", "sources", "ogDist", 1e20},
-                                           ExtremeValue{"SourceGainOf800dB", "sources", "gain", 800.0},
-                                           ExtremeValue{"MicrophoneGainOf1000dB", "mics", "gain", 1000.0}),
+                         ::testing::Values(ExtremeValue {"SourceDistanceOf1e20", "sources", "ogDist", 1e20},
+                                           ExtremeValue {"SourceGainOf800dB", "sources", "gain", 800.0},
+                                           ExtremeValue {"MicrophoneGainOf1000dB", "mics", "gain", 1000.0}),
                          [](const ::testing::TestParamInfo<ExtremeValue>& info) {
                              return std::string(info.param.name);
                          });

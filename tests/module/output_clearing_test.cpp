@@ -25,7 +25,7 @@ void PrintTo(const ClearingCase& c, std::ostream* out)
     *out << c.frames << " frames, " << (c.inPlace ? "in place" : "separate buffers");
 }
 
-class OutputClearing : public ::testing::TestWithParam<ClearingCase> {};
+class OutputClearing : public ::testing::TestWithParam<ClearingCase> { };
 
 TEST_P(OutputClearing, EveryBlockLeavesExactZerosOnAllEightOutputs)
 {
@@ -43,8 +43,7 @@ TEST_P(OutputClearing, EveryBlockLeavesExactZerosOnAllEightOutputs)
         // In place the first output is also the block's input: silence in, silence out.
         if (inPlace)
             std::fill(buffers.outputs[0].begin(), buffers.outputs[0].begin() + frames, 0.0f);
-        instance->process(buffers.inputPointers(inPlace).data(), buffers.outputPointers().data(),
-                          GetParam().frames);
+        instance->process(buffers.inputPointers(inPlace).data(), buffers.outputPointers().data(), GetParam().frames);
         for (size_t c = 0; c < kOutputChannels; ++c) {
             const std::vector<float>& out = buffers.outputs[c];
             for (size_t i = 0; i < frames; ++i)
@@ -55,10 +54,11 @@ TEST_P(OutputClearing, EveryBlockLeavesExactZerosOnAllEightOutputs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BlockSizes, OutputClearing,
-    ::testing::Values(ClearingCase{64, false}, ClearingCase{64, true}, ClearingCase{37, false},
-                      ClearingCase{37, true}, ClearingCase{kMaxBlock, false}, ClearingCase{kMaxBlock, true}),
-    [](const ::testing::TestParamInfo<ClearingCase>& info) {
-        return std::to_string(info.param.frames) + (info.param.inPlace ? "FramesInPlace" : "FramesSeparate");
-    });
+INSTANTIATE_TEST_SUITE_P(BlockSizes, OutputClearing,
+                         ::testing::Values(ClearingCase {64, false}, ClearingCase {64, true}, ClearingCase {37, false},
+                                           ClearingCase {37, true}, ClearingCase {kMaxBlock, false},
+                                           ClearingCase {kMaxBlock, true}),
+                         [](const ::testing::TestParamInfo<ClearingCase>& info) {
+                             return std::to_string(info.param.frames) +
+                                 (info.param.inPlace ? "FramesInPlace" : "FramesSeparate");
+                         });

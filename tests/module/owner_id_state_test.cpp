@@ -71,7 +71,7 @@ TEST(OwnerIdState, IdsPastTheSignedRangeSurviveTheSignedForm)
 {
     const uint32_t id = 0x80000005u;
     auto instance = newInstance();
-    instance->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(id)}}));
+    instance->restoreState(stateBlobWith("PluginState", json {{"ownerId", signedId(id)}}));
     processBlock(*instance);
 
     EXPECT_EQ(stateValue(*instance, "PluginState").at("ownerId").get<int64_t>(), signedId(id));
@@ -92,12 +92,12 @@ TEST(OwnerIdState, StateRestoredAfterTheFirstBlockTakesAFreeIdBack)
     const uint32_t id = ownerIdOf(*instance);
     const uint32_t otherId = ownerIdOf(*other);
 
-    instance->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(otherId)}}));
+    instance->restoreState(stateBlobWith("PluginState", json {{"ownerId", signedId(otherId)}}));
     processBlock(*instance);
     EXPECT_EQ(ownerIdOf(*instance), id) << "held by the other instance";
 
     const uint32_t restored = id ^ otherId ^ 0x5a5a;
-    instance->restoreState(stateBlobWith("PluginState", json{{"ownerId", signedId(restored)}}));
+    instance->restoreState(stateBlobWith("PluginState", json {{"ownerId", signedId(restored)}}));
     processBlock(*instance);
     processBlock(*other);
     EXPECT_EQ(ownerIdOf(*instance), restored);

@@ -64,17 +64,17 @@ json editedScene(json scene)
 void expectEditedScene(const json& scene, uint32_t firstId, uint32_t secondId)
 {
     EXPECT_EQ(scene.at("stateId"), kEditStamp);
-    EXPECT_EQ(scene.at("atmosphere"), (json{{"altitude", 0.5}, {"temperature", 18.5}, {"humidityPct", 40.0}}));
+    EXPECT_EQ(scene.at("atmosphere"), (json {{"altitude", 0.5}, {"temperature", 18.5}, {"humidityPct", 40.0}}));
     const json& room = scene.at("room");
     EXPECT_EQ(room.at("walls").size(), 4u);
     const json& mics = room.at("mics");
     ASSERT_EQ(mics.size(), 2u);
     for (size_t m = 0; m < 2; ++m)  // the second is the default room's, untouched
-        EXPECT_EQ(mics[m].at("pos"), (json{{"x", kMicPos[m].x}, {"y", kMicPos[m].y}}));
+        EXPECT_EQ(mics[m].at("pos"), (json {{"x", kMicPos[m].x}, {"y", kMicPos[m].y}}));
     const json& sources = room.at("sources");
     ASSERT_EQ(sources.size(), 2u) << "no more and no fewer than the two saved sources";
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(sources[i].at("pos"), (json{{"x", kSourcePos[i].x}, {"y", kSourcePos[i].y}}));
+        EXPECT_EQ(sources[i].at("pos"), (json {{"x", kSourcePos[i].x}, {"y", kSourcePos[i].y}}));
     EXPECT_EQ(sources[0].at("name"), "Flügel");
     EXPECT_EQ(sourceOwner(sources[0]), firstId);
     EXPECT_EQ(sources[1].at("name"), "Source (1)");
@@ -224,7 +224,7 @@ TEST(RestoredProject, SecondTextWithTheSceneStampIsKeptButNotApplied)
     expectEditedScene(sceneOf(observer), project.firstId, project.secondId);
 }
 
-class RestoredInstancePlays : public ::testing::TestWithParam<int> {};
+class RestoredInstancePlays : public ::testing::TestWithParam<int> { };
 
 // An impulse into one instance: it plays its own restored source through both microphones
 // and nothing comes earlier than the direct path from that source allows (into the second
@@ -305,27 +305,56 @@ json spoiltEdit(json document)
 
 const RejectedCase kRejectedCases[] = {
     {"a source name that is a number",
-     [](json d) { d["room"]["sources"][1]["name"] = 5; return d.dump(); }},
+     [](json d) {
+         d["room"]["sources"][1]["name"] = 5;
+         return d.dump();
+     }},
     {"a view without a scale",
-     [](json d) { d["view"] = {{"center", {{"x", 1.0}, {"y", 2.0}}}}; return d.dump(); }},
+     [](json d) {
+         d["view"] = {{"center", {{"x", 1.0}, {"y", 2.0}}}};
+         return d.dump();
+     }},
     {"a string in a microphone's gain",
-     [](json d) { d["room"]["mics"][1]["gain"] = "loud"; return d.dump(); }},
+     [](json d) {
+         d["room"]["mics"][1]["gain"] = "loud";
+         return d.dump();
+     }},
     {"null in the temperature",
-     [](json d) { d["atmosphere"]["temperature"] = nullptr; return d.dump(); }},
+     [](json d) {
+         d["atmosphere"]["temperature"] = nullptr;
+         return d.dump();
+     }},
     {"a wall end position that is an array",
-     [](json d) { d["room"]["walls"][3]["end"]["pos"] = {1.0, 2.0}; return d.dump(); }},
+     [](json d) {
+         d["room"]["walls"][3]["end"]["pos"] = {1.0, 2.0};
+         return d.dump();
+     }},
     {"a source position that is a number",
-     [](json d) { d["room"]["sources"][1]["pos"] = 3; return d.dump(); }},
+     [](json d) {
+         d["room"]["sources"][1]["pos"] = 3;
+         return d.dump();
+     }},
     {"a microphone list that is a number",
-     [](json d) { d["room"]["mics"] = 3; return d.dump(); }},
+     [](json d) {
+         d["room"]["mics"] = 3;
+         return d.dump();
+     }},
     {"curve points that are a string",
-     [](json d) { d["room"]["walls"][2]["reflectivity"]["points"] = "flat"; return d.dump(); }},
+     [](json d) {
+         d["room"]["walls"][2]["reflectivity"]["points"] = "flat";
+         return d.dump();
+     }},
     {"a stateId that is a string",
-     [](json d) { d["stateId"] = "tomorrow"; return d.dump(); }},
+     [](json d) {
+         d["stateId"] = "tomorrow";
+         return d.dump();
+     }},
     {"a text cut short",
-     [](json d) { const std::string text = d.dump(); return text.substr(0, text.size() - 1); }},
-    {"a document that is not an object",
-     [](json d) { return json::array({d}).dump(); }},
+     [](json d) {
+         const std::string text = d.dump();
+         return text.substr(0, text.size() - 1);
+     }},
+    {"a document that is not an object", [](json d) { return json::array({d}).dump(); }},
 };
 
 }  // namespace

@@ -74,7 +74,7 @@ size_t peakIndex(const std::vector<float>& samples)
 }
 
 struct ImpulseCase {
-    int32_t block;      // frames per block
+    int32_t block;  // frames per block
     int64_t impulseAt;  // frame of the unit impulse
 };
 
@@ -83,7 +83,7 @@ void PrintTo(const ImpulseCase& c, std::ostream* out)
     *out << "impulse at frame " << c.impulseAt << ", blocks of " << c.block;
 }
 
-class SimulatedRoom : public ::testing::TestWithParam<ImpulseCase> {};
+class SimulatedRoom : public ::testing::TestWithParam<ImpulseCase> { };
 
 // The impulse comes well after the first block's restart: the convolver takes the new
 // response in one block per block from time 0, so an input right at the restart would meet
@@ -130,11 +130,10 @@ TEST_P(SimulatedRoom, ImpulseGivesTheDirectSoundOnTimeAndADecayingTailOnOutputsO
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Impulses, SimulatedRoom,
-                         ::testing::Values(ImpulseCase{512, 14400}, ImpulseCase{160, 19201}),
+INSTANTIATE_TEST_SUITE_P(Impulses, SimulatedRoom, ::testing::Values(ImpulseCase {512, 14400}, ImpulseCase {160, 19201}),
                          [](const ::testing::TestParamInfo<ImpulseCase>& info) {
                              return "Block" + std::to_string(info.param.block) + "At" +
-                                    std::to_string(info.param.impulseAt);
+                                 std::to_string(info.param.impulseAt);
                          });
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(WavFile, ReadsSixteenBitPcmPastOtherChunks)
 
     EXPECT_EQ(read.sampleRate, 44100u);
     ASSERT_EQ(read.channels.size(), 1u);
-    EXPECT_EQ(read.channels[0], (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f}));
+    EXPECT_EQ(read.channels[0], (std::vector<float> {0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f}));
 }
 
 TEST(WavFile, RefusesFormatsItDoesNotKnow)

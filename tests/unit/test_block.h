@@ -22,5 +22,5 @@ struct Block {
     }
     std::vector<float> input;
     std::array<std::vector<float>, 8> storage;
-    std::array<float*, 8> outputs{};
+    std::array<float*, 8> outputs {};
 };

@@ -485,6 +485,7 @@ def emit(pattern, authored):
     out = []
     out.append("// " + pattern["summary"])
     out.append("// Levels written by tools/patterns/author_patterns.py; change its anchors, not these rows.")
+    out.append("// clang-format off")
     out.append('#include "patterns/builtin_patterns.h"')
     out.append("")
     out.append("namespace {")

@@ -57,9 +57,12 @@ struct IsoRow {
     double dbPerKm[6];  // 250, 500, 1000, 2000, 4000, 8000 Hz
 };
 
-std::ostream& operator<<(std::ostream& os, const IsoRow& r) { return os << r.celsius << " C " << r.humidityPct << " %"; }
+std::ostream& operator<<(std::ostream& os, const IsoRow& r)
+{
+    return os << r.celsius << " C " << r.humidityPct << " %";
+}
 
-class IsoTable : public ::testing::TestWithParam<IsoRow> {};
+class IsoTable : public ::testing::TestWithParam<IsoRow> { };
 
 TEST_P(IsoTable, AbsorptionMatchesThePublishedCoefficients)
 {
@@ -74,12 +77,12 @@ TEST_P(IsoTable, AbsorptionMatchesThePublishedCoefficients)
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, IsoTable,
-                         ::testing::Values(IsoRow{10, 70, {1.0, 1.9, 3.7, 9.7, 32.8, 117}},
-                                           IsoRow{20, 70, {1.1, 2.8, 5.0, 9.0, 22.9, 76.6}},
-                                           IsoRow{30, 70, {1.0, 3.1, 7.4, 12.7, 23.1, 59.3}},
-                                           IsoRow{15, 20, {1.2, 2.7, 8.2, 28.2, 88.8, 202}},
-                                           IsoRow{15, 50, {1.2, 2.2, 4.2, 10.8, 36.2, 129}},
-                                           IsoRow{15, 80, {1.1, 2.4, 4.1, 8.3, 23.7, 82.8}}));
+                         ::testing::Values(IsoRow {10, 70, {1.0, 1.9, 3.7, 9.7, 32.8, 117}},
+                                           IsoRow {20, 70, {1.1, 2.8, 5.0, 9.0, 22.9, 76.6}},
+                                           IsoRow {30, 70, {1.0, 3.1, 7.4, 12.7, 23.1, 59.3}},
+                                           IsoRow {15, 20, {1.2, 2.7, 8.2, 28.2, 88.8, 202}},
+                                           IsoRow {15, 50, {1.2, 2.2, 4.2, 10.8, 36.2, 129}},
+                                           IsoRow {15, 80, {1.1, 2.4, 4.1, 8.3, 23.7, 82.8}}));
 
 TEST(Atmosphere, SpeedOfSoundAgreesWithTheLinearApproximation)
 {

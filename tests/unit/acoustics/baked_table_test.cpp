@@ -50,11 +50,14 @@ TEST(BakedTable2D, CountsTruncateAndKeepTheirGivenForm)
 
 TEST(BakedTable2D, EmptyTableNeverCallsTheFunction)
 {
-    for (std::pair<float, float> counts : {std::make_pair(0.0f, 5.0f), std::make_pair(5.0f, 0.0f),
-                                           std::make_pair(-3.0f, 2.0f)}) {
+    for (std::pair<float, float> counts :
+         {std::make_pair(0.0f, 5.0f), std::make_pair(5.0f, 0.0f), std::make_pair(-3.0f, 2.0f)}) {
         BakedTable2D table(counts.first, counts.second, 0, 1, 0, 1);
         int calls = 0;
-        table.bake([&](float, float, float& out) { ++calls; out = 1; });
+        table.bake([&](float, float, float& out) {
+            ++calls;
+            out = 1;
+        });
         EXPECT_EQ(calls, 0) << counts.first << " x " << counts.second;
         EXPECT_EQ(table.nx * table.ny, 0u);
     }
@@ -77,8 +80,7 @@ TEST(BakedTable2D, BakesRowByRowAndSumsAlongX)
             EXPECT_EQ(calls[3 * i + j].second, static_cast<float>(j)) << i << "," << j;
             EXPECT_EQ(table.values[i][j], xs[i] + 10.0f * j) << i << "," << j;
         }
-    const float integral[4][3] = {{0, 0, 0}, {-0.5f, 4.5f, 9.5f}, {-0.75f, 9.25f, 19.25f},
-                                  {-0.75f, 14.25f, 29.25f}};
+    const float integral[4][3] = {{0, 0, 0}, {-0.5f, 4.5f, 9.5f}, {-0.75f, 9.25f, 19.25f}, {-0.75f, 14.25f, 29.25f}};
     for (size_t i = 0; i < 4; ++i)
         for (size_t j = 0; j < 3; ++j)
             EXPECT_FLOAT_EQ(table.integralX[i][j], integral[i][j]) << i << "," << j;
@@ -95,8 +97,8 @@ TEST(BakedTable2D, IndexTruncatesAndClampsNaNAndNegativesToZero)
     const BakedTable2D table(10, 4, 2, 7, -1, 1);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const IndexCase xs[] = {{2, 0}, {2.49f, 0}, {2.5f, 1}, {4.75f, 5}, {6.9f, 9}, {7, 9},
-                            {100, 9}, {1.9f, 0}, {-50, 0}, {nan, 0}, {inf, 9}, {-inf, 0}};
+    const IndexCase xs[] = {{2, 0},   {2.49f, 0}, {2.5f, 1}, {4.75f, 5}, {6.9f, 9}, {7, 9},
+                            {100, 9}, {1.9f, 0},  {-50, 0},  {nan, 0},   {inf, 9},  {-inf, 0}};
     for (const IndexCase& c : xs)
         EXPECT_EQ(table.xIndex(c.value), c.index) << "x " << c.value;
     const IndexCase ys[] = {{-1, 0}, {-0.6f, 0}, {0, 2}, {0.99f, 3}, {1, 3}, {-2, 0}, {nan, 0}};
@@ -171,12 +173,12 @@ TEST(IntensityTable, IndexRuleOnTheAngleAndDiffusionAxes)
 {
     const BakedIntensityGaussian& table = intensityTable();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const IndexCase xs[] = {{-1, 0}, {-0.999f, 0}, {0, 500}, {0.5f, 750}, {0.999f, 999}, {1, 999},
-                            {3, 999}, {-1.5f, 0}, {nan, 0}};
+    const IndexCase xs[] = {{-1, 0},  {-0.999f, 0}, {0, 500},   {0.5f, 750}, {0.999f, 999},
+                            {1, 999}, {3, 999},     {-1.5f, 0}, {nan, 0}};
     for (const IndexCase& c : xs)
         EXPECT_EQ(table.xIndex(c.value), c.index) << "x " << c.value;
-    const IndexCase ys[] = {{0, 0}, {0.0015f, 1}, {0.5f, 500}, {0.25f, 250}, {0.9995f, 999},
-                            {1, 999}, {2, 999}, {-0.1f, 0}, {nan, 0}};
+    const IndexCase ys[] = {{0, 0},   {0.0015f, 1}, {0.5f, 500}, {0.25f, 250}, {0.9995f, 999},
+                            {1, 999}, {2, 999},     {-0.1f, 0},  {nan, 0}};
     for (const IndexCase& c : ys)
         EXPECT_EQ(table.yIndex(c.value), c.index) << "y " << c.value;
 }

@@ -16,7 +16,7 @@ const float kC = 343.0f;  // m/s
 
 WallModel wallBetween(Pos a, Pos b)
 {
-    WallModel wall(WallPoint{a, 0}, WallPoint{b, 0});
+    WallModel wall(WallPoint {a, 0}, WallPoint {b, 0});
     wall.prepare(4, 48000);
     return wall;
 }
@@ -68,7 +68,7 @@ TEST(ParticleReset, PutsTheParticleAtTheSourceWithFreshPerBinState)
     const ResetCase cases[] = {
         {128, 1.0f, 1.0f / 180, 0.0087268677},  // tan(pi/360)
         {3, 0.25f, 0.5f, 1.0},
-        {5, 2.0f, 1.0f, 63.656741},             // capped at 0.99
+        {5, 2.0f, 1.0f, 63.656741},  // capped at 0.99
         {1, 1.0f, 0.0f, 0.0},
     };
     for (const ResetCase& c : cases) {
@@ -137,9 +137,9 @@ struct HitCase {
     const char* name;
     std::vector<WallModel> walls;
     Pos position, direction;
-    int wall;        // index of the wall hit
-    Pos hit;         // the wall point hit
-    Pos reflected;   // the mirrored direction
+    int wall;  // index of the wall hit
+    Pos hit;  // the wall point hit
+    Pos reflected;  // the mirrored direction
     float distance;  // m from the start to the hit
 };
 
@@ -156,26 +156,67 @@ std::vector<HitCase> hitCases()
         // meets x = -2 at s = 3.125 (y = -1.625) before y = -2 at s = 3.75
         {"oblique left", room, Pos(0.5f, 0.25f), Pos(-0.8f, -0.6f), 3, Pos(-2, -1.625f), Pos(0.8f, -0.6f), 3.125f},
         // x + y = 2 with normal (1, 1)/sqrt 2: (0, 1) mirrors to (-1, 0)
-        {"slanted wall", {wallBetween(Pos(0, 2), Pos(2, 0))}, Pos(0.5f, 0), Pos(0, 1), 0, Pos(0.5f, 1.5f),
-         Pos(-1, 0), 1.5f},
+        {"slanted wall",
+         {wallBetween(Pos(0, 2), Pos(2, 0))},
+         Pos(0.5f, 0),
+         Pos(0, 1),
+         0,
+         Pos(0.5f, 1.5f),
+         Pos(-1, 0),
+         1.5f},
         // the wall's direction does not matter to the mirror
-        {"slanted reversed", {wallBetween(Pos(2, 0), Pos(0, 2))}, Pos(0.5f, 0), Pos(0, 1), 0, Pos(0.5f, 1.5f),
-         Pos(-1, 0), 1.5f},
+        {"slanted reversed",
+         {wallBetween(Pos(2, 0), Pos(0, 2))},
+         Pos(0.5f, 0),
+         Pos(0, 1),
+         0,
+         Pos(0.5f, 1.5f),
+         Pos(-1, 0),
+         1.5f},
         // nearest of several in the ray's path, listed out of order; one behind, one beside
-        {"nearest", {wallBetween(Pos(8, -1), Pos(8, 1)), wallBetween(Pos(-3, -1), Pos(-3, 1)),
-                     wallBetween(Pos(3, -1), Pos(3, 1)), wallBetween(Pos(5, -1), Pos(5, 1)),
-                     wallBetween(Pos(1, 0.5f), Pos(1, 4))},
-         Pos(0, 0), Pos(1, 0), 2, Pos(3, 0), Pos(-1, 0), 3.0f},
+        {"nearest",
+         {wallBetween(Pos(8, -1), Pos(8, 1)), wallBetween(Pos(-3, -1), Pos(-3, 1)), wallBetween(Pos(3, -1), Pos(3, 1)),
+          wallBetween(Pos(5, -1), Pos(5, 1)), wallBetween(Pos(1, 0.5f), Pos(1, 4))},
+         Pos(0, 0),
+         Pos(1, 0),
+         2,
+         Pos(3, 0),
+         Pos(-1, 0),
+         3.0f},
         // a ray through a wall's start point or end point hits it
-        {"through start point", {wallBetween(Pos(4, 0), Pos(4, 3))}, Pos(0, 0), Pos(1, 0), 0, Pos(4, 0),
-         Pos(-1, 0), 4.0f},
-        {"through end point", {wallBetween(Pos(4, -3), Pos(4, 0))}, Pos(0, 0), Pos(1, 0), 0, Pos(4, 0),
-         Pos(-1, 0), 4.0f},
+        {"through start point",
+         {wallBetween(Pos(4, 0), Pos(4, 3))},
+         Pos(0, 0),
+         Pos(1, 0),
+         0,
+         Pos(4, 0),
+         Pos(-1, 0),
+         4.0f},
+        {"through end point",
+         {wallBetween(Pos(4, -3), Pos(4, 0))},
+         Pos(0, 0),
+         Pos(1, 0),
+         0,
+         Pos(4, 0),
+         Pos(-1, 0),
+         4.0f},
         // two walls meeting at the corner the ray hits: the same distance, the later wall wins
-        {"corner, later second", {wallBetween(Pos(4, -3), Pos(4, 0)), wallBetween(Pos(4, 0), Pos(6, 3))},
-         Pos(0, 0), Pos(1, 0), 1, Pos(4, 0), Pos(-5.0f / 13, 12.0f / 13), 4.0f},
-        {"corner, later first", {wallBetween(Pos(4, 0), Pos(6, 3)), wallBetween(Pos(4, -3), Pos(4, 0))},
-         Pos(0, 0), Pos(1, 0), 1, Pos(4, 0), Pos(-1, 0), 4.0f},
+        {"corner, later second",
+         {wallBetween(Pos(4, -3), Pos(4, 0)), wallBetween(Pos(4, 0), Pos(6, 3))},
+         Pos(0, 0),
+         Pos(1, 0),
+         1,
+         Pos(4, 0),
+         Pos(-5.0f / 13, 12.0f / 13),
+         4.0f},
+        {"corner, later first",
+         {wallBetween(Pos(4, 0), Pos(6, 3)), wallBetween(Pos(4, -3), Pos(4, 0))},
+         Pos(0, 0),
+         Pos(1, 0),
+         1,
+         Pos(4, 0),
+         Pos(-1, 0),
+         4.0f},
     };
 }
 

@@ -1,12 +1,12 @@
 // Physics of the simulated impulse responses: direct-sound delay and level, image-source
 // delays, late decay against the Eyring law, air absorption, reflectivity scaling, free path.
 #include "acoustics/atmosphere.h"
+#include "acoustics/source_simulation.h"
 #include "base/maths.h"
+#include "base/random.h"
 #include "dsp/convolution_channel.h"
 #include "patterns/pfr.h"
-#include "base/random.h"
 #include "scene/scene.h"
-#include "acoustics/source_simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ namespace {
 constexpr int32_t kBins = 128;
 constexpr float kRate = 48000.0f;
 constexpr double kBinHz = 48000.0 / 256;  // bin b stands for b x 187.5 Hz
-constexpr size_t kFrame = 256;            // burst window of 128 bins
-constexpr size_t kBurstCentre = 128;      // a burst's centre lies this far after its first sample
-constexpr int32_t kRing = 360;            // particles per source
+constexpr size_t kFrame = 256;  // burst window of 128 bins
+constexpr size_t kBurstCentre = 128;  // a burst's centre lies this far after its first sample
+constexpr int32_t kRing = 360;  // particles per source
 constexpr float kEndlessLookAhead = 1e6f;  // no written time reaches it: steps run to the limit
 
 // A polygon given counter-clockwise.
@@ -61,9 +61,9 @@ Polygon rectangle(float width, float height)
 }
 
 // Convex, no two walls parallel: rays scatter over every direction within a few walls.
-const Polygon kPentagon{{Pos(0, 0), Pos(3.1f, 0.3f), Pos(3.6f, 2.2f), Pos(1.9f, 3.4f), Pos(0.2f, 2.5f)}};
-const Polygon kLargePentagon{{Pos(0, 0), Pos(6.1f, 0), Pos(7.3f, 3.2f), Pos(4.4f, 5.9f), Pos(0.9f, 4.7f)}};
-const Polygon kQuadrilateral{{Pos(0, 0), Pos(5.2f, 0.4f), Pos(4.6f, 3.9f), Pos(1.1f, 3.3f)}};
+const Polygon kPentagon {{Pos(0, 0), Pos(3.1f, 0.3f), Pos(3.6f, 2.2f), Pos(1.9f, 3.4f), Pos(0.2f, 2.5f)}};
+const Polygon kLargePentagon {{Pos(0, 0), Pos(6.1f, 0), Pos(7.3f, 3.2f), Pos(4.4f, 5.9f), Pos(0.9f, 4.7f)}};
+const Polygon kQuadrilateral {{Pos(0, 0), Pos(5.2f, 0.4f), Pos(4.6f, 3.9f), Pos(1.1f, 3.3f)}};
 
 double distance(Pos a, Pos b)
 {
@@ -258,14 +258,14 @@ size_t peakIndex(const std::vector<float>& v)
 struct DirectCase {
     const char* name;
     float distance;  // m
-    float angle;     // rad, of the microphone around the source
+    float angle;  // rad, of the microphone around the source
 };
 
 // Arrivals all well inside a sample (checked below), the microphone at angles on and off
 // the ring's particle directions.
 const DirectCase kDirectCases[] = {
     {"0.55 m", 0.55f, 3.0f}, {"1.3 m", 1.3f, 0.3f}, {"2.7 m", 2.7f, 2.0f},
-    {"5.9 m", 5.9f, -1.1f}, {"11 m", 11.0f, 1.0f},
+    {"5.9 m", 5.9f, -1.1f},  {"11 m", 11.0f, 1.0f},
 };
 
 // In free field only step 1 adds anything, one impulse per particle at the same arrival d / c.
@@ -305,8 +305,9 @@ TEST(SimulationPhysicsDirectSound, PeakLiesAtTheArrivalWithTheSpreadingLobeAndAi
         double lobeSum = 0;
         for (int i = 0; i < kRing; ++i) {
             const double theta = (i + 1) * 2 * kPi / kRing;
-            const double a = std::atan2(ux * std::sin(theta) - uy * std::cos(theta),
-                                        ux * std::cos(theta) + uy * std::sin(theta)) / kPi;
+            const double a =
+                std::atan2(ux * std::sin(theta) - uy * std::cos(theta), ux * std::cos(theta) + uy * std::sin(theta)) /
+                kPi;
             lobeSum += lobeIntegral(std::max(a - h, -1.0), std::min(a + h, 1.0), y, 0.3);
         }
         double airSum = 0;
@@ -412,7 +413,7 @@ struct DecayCase {
     Pos source;
     Pos mic;
     float fitStart;  // s
-    float fitEnd;    // s
+    float fitEnd;  // s
 };
 
 // Fitted from about ten reflections on, over about 50 dB.
@@ -537,7 +538,8 @@ TEST(SimulationPhysicsAir, SlopesOfTwoBinsDifferByTheirAbsorption)
         const int b1 = pairs[p][0], b2 = pairs[p][1];
         SCOPED_TRACE(testing::Message() << "bins " << b1 << " and " << b2);
         const double expected = -(real.air.absorptionDbPerMetre(static_cast<float>(b2 * kBinHz)) -
-                                  real.air.absorptionDbPerMetre(static_cast<float>(b1 * kBinHz))) * c;
+                                  real.air.absorptionDbPerMetre(static_cast<float>(b1 * kBinHz))) *
+            c;
         const double measured = airSlope(2 * p + 1) - airSlope(2 * p);
         EXPECT_NEAR(measured, expected, 0.05 * std::fabs(expected)) << "dB/s";
     }

@@ -1,12 +1,12 @@
 // The source simulation's restart and step control (look-ahead, step limit, end test, burst
 // placement and skipping, pattern bounds) and how the audio block sets it up and advances it.
-#include "dsp/audio_fft.h"
-#include "engine/controller.h"
-#include "dsp/convolution_channel.h"
-#include "patterns/pfr.h"
+#include "acoustics/source_simulation.h"
 #include "base/maths.h"
 #include "base/random.h"
-#include "acoustics/source_simulation.h"
+#include "dsp/audio_fft.h"
+#include "dsp/convolution_channel.h"
+#include "engine/controller.h"
+#include "patterns/pfr.h"
 #include "test_block.h"
 
 #include <gtest/gtest.h>
@@ -243,8 +243,8 @@ struct PatternBoundsCase {
     size_t rows;
     size_t rowLength;
     float angleScale;
-    size_t expectedRow;    // the row whose value scales the bins
-    size_t expectedBins;   // bins scaled; the rest keep factor 1
+    size_t expectedRow;  // the row whose value scales the bins
+    size_t expectedBins;  // bins scaled; the rest keep factor 1
 };
 
 const PatternBoundsCase kPatternBounds[] = {
@@ -426,17 +426,17 @@ struct BurstPlacementCase {
 
 // Hand-computed at 343 m/s, start = floor(distance / 343 x rate) - 1, window 2 x bins:
 const BurstPlacementCase kPlacements[] = {
-    {"on the source", 48000, 128, 0.0f, false},                  // start -1
+    {"on the source", 48000, 128, 0.0f, false},  // start -1
     {"a tenth of a millimetre away", 48000, 128, 0.0001f, false},  // 0.014 -> -1
-    {"7 mm away", 48000, 128, 0.007f, false},                    // 0.98 -> -1
-    {"1 cm away: the first sample", 48000, 128, 0.01f, true},    // 1.40 -> 0
+    {"7 mm away", 48000, 128, 0.007f, false},  // 0.98 -> -1
+    {"1 cm away: the first sample", 48000, 128, 0.01f, true},  // 1.40 -> 0
     {"ends well before the margin", 48000, 128, 2560.0f, true},  // 358251 -> 358507 <= 359900
     {"ends just before the margin", 48000, 128, 2569.0f, true},  // 359509 + 256 = 359765
     {"ends inside the last 100 samples", 48000, 128, 2570.3f, false},  // 359691 + 256 = 359947
-    {"ends past the response", 48000, 128, 2571.0f, false},      // 359789 + 256 = 360045
-    {"starts past the response", 48000, 128, 2575.0f, false},    // 360349 > 360000
+    {"ends past the response", 48000, 128, 2571.0f, false},  // 359789 + 256 = 360045
+    {"starts past the response", 48000, 128, 2575.0f, false},  // 360349 > 360000
     {"a response shorter than 100 samples", 10, 8, 100.0f, false},  // 75 samples, start 1
-    {"a short response that has room", 20, 8, 100.0f, true},        // 150 samples, 4 + 16 <= 50
+    {"a short response that has room", 20, 8, 100.0f, true},  // 150 samples, 4 + 16 <= 50
 };
 
 TEST(SourceSimulationBursts, AWindowOutsideTheResponseOrItsLastHundredSamplesIsSkipped)
@@ -849,8 +849,9 @@ TEST(ControllerSimulation, BlocksLongerThanTheLookAheadStillHearTheResponse)
                 EXPECT_NEAR(ch->refreshedTime, (i + 1) * blockTime, 1e-5) << "block " << i;
                 EXPECT_GE(ch->writtenTime - ch->refreshedTime, 0.1f - 1e-5f) << "block " << i;
             }
-            heard = heard || std::any_of(block.storage[0].begin(), block.storage[0].begin() + frames,
-                                         [](float x) { return x != 0.0f; });
+            heard = heard || std::any_of(block.storage[0].begin(), block.storage[0].begin() + frames, [](float x) {
+                        return x != 0.0f;
+                    });
         }
         EXPECT_TRUE(heard);
     }

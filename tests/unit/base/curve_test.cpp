@@ -32,7 +32,10 @@ std::vector<Pos> referenceResample(const std::vector<Pos>& c, uint64_t r)
     return out;
 }
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(CurveResample, MatchesTheRuleBitForBitOverRandomControlPoints)
 {
@@ -88,7 +91,7 @@ TEST(CurveResample, ZeroResolutionGivesAnEmptyCurve)
 
 TEST(CurveResample, FewerThanTwoPointsThrowAndLeaveTheCurveAlone)
 {
-    for (const std::vector<Pos>& control : {std::vector<Pos>{}, std::vector<Pos>{Pos(3, 4)}}) {
+    for (const std::vector<Pos>& control : {std::vector<Pos> {}, std::vector<Pos> {Pos(3, 4)}}) {
         Curve curve;
         curve.resolution = 100;
         curve.points = {Pos(1, 2), Pos(5, 6)};
@@ -150,12 +153,12 @@ TEST(CurveValueAt, InterpolatesBetweenKnotsAndHoldsBothEnds)
     const float inf = std::numeric_limits<float>::infinity();
     const Curve curve = curveOf({Pos(0, 1), Pos(2, 3), Pos(4, -1), Pos(10, 0)});
     const ValueCase cases[] = {
-        {-inf, 1}, {-5, 1}, {0, 1},   // held at the first knot
-        {1, 2}, {0.5f, 1.5f},         // first segment
-        {2, 3}, {4, -1},              // exact interior knots
-        {3, 1}, {3.5f, 0},            // falling segment
-        {7, -0.5f}, {9.4f, -0.1f},    // last segment
-        {10, 0}, {1e6f, 0}, {inf, 0}, // held at the last knot
+        {-inf, 1},  {-5, 1},       {0, 1},  // held at the first knot
+        {1, 2},     {0.5f, 1.5f},  // first segment
+        {2, 3},     {4, -1},  // exact interior knots
+        {3, 1},     {3.5f, 0},  // falling segment
+        {7, -0.5f}, {9.4f, -0.1f},  // last segment
+        {10, 0},    {1e6f, 0},     {inf, 0},  // held at the last knot
     };
     for (const ValueCase& c : cases)
         EXPECT_NEAR(curve.valueAt(c.x), c.expected, 1e-6f) << "x " << c.x;

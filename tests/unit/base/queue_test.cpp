@@ -66,7 +66,8 @@ protected:
         threads[index].join();
     }
 
-    template <class Pred> void waitFor(Pred pred)
+    template <class Pred>
+    void waitFor(Pred pred)
     {
         while (!pred())
             std::this_thread::yield();
@@ -110,7 +111,7 @@ TEST_F(QueueScenario, TwoWritersBehindAReaderAreGrantedOneAtATimeOldestFirst)
 
     finish(reader);
     settle(2);
-    EXPECT_EQ(snapshot(), (std::vector<std::string>{"r", "w1"}));
+    EXPECT_EQ(snapshot(), (std::vector<std::string> {"r", "w1"}));
     EXPECT_EQ(queue.waitingCount(), 1u);
 
     finish(w1);
@@ -227,9 +228,9 @@ TEST(ReadWriteQueue, HoldReleasesWhenTheGuardedOperationThrows)
 TEST(ReadWriteQueue, WritersExcludeEveryoneUnderContention)
 {
     ReadWriteQueue queue;
-    std::atomic<int> readers{0};
-    std::atomic<int> writers{0};
-    std::atomic<bool> violated{false};
+    std::atomic<int> readers {0};
+    std::atomic<int> writers {0};
+    std::atomic<bool> violated {false};
     long counter = 0;  // written by writers only, under the exclusive hold
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t) {

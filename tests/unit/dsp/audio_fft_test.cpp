@@ -19,10 +19,9 @@ namespace {
 using audiofft::AudioFFT;
 using convtest::noise;
 
-
 struct Spectrum {
     std::vector<float> re, im;
-    explicit Spectrum(size_t n) : re(AudioFFT::ComplexSize(n)), im(AudioFFT::ComplexSize(n)) {}
+    explicit Spectrum(size_t n) : re(AudioFFT::ComplexSize(n)), im(AudioFFT::ComplexSize(n)) { }
 };
 
 // X[k] = sum over n of x[n] e^(-2 pi i k n / N), in double, for the requested bins.
@@ -68,9 +67,12 @@ std::vector<size_t> binsToCheck(size_t n)
     return bins;
 }
 
-double log2Size(size_t n) { return std::log2(static_cast<double>(n)); }
+double log2Size(size_t n)
+{
+    return std::log2(static_cast<double>(n));
+}
 
-class AudioFftSize : public ::testing::TestWithParam<size_t> {};
+class AudioFftSize : public ::testing::TestWithParam<size_t> { };
 
 TEST_P(AudioFftSize, ForwardMatchesNaiveDftUnscaledWithNegativeExponent)
 {
@@ -163,9 +165,7 @@ TEST_P(AudioFftSize, InverseAddAddsTheExactInverseIntoTheDestination)
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, AudioFftSize,
                          ::testing::Values(2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return "N" + std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<size_t>& info) { return "N" + std::to_string(info.param); });
 
 TEST(AudioFftBuffers, UnalignedPointersGiveTheSameResultsAsAlignedOnes)
 {
@@ -251,15 +251,14 @@ TEST(AudioFftThreads, ObjectsOfDifferentSizesOnSeveralThreadsGiveCorrectResults)
         bool stable = true;
     };
     std::vector<Result> results(threads);
-    std::atomic<size_t> ready{0};
+    std::atomic<size_t> ready {0};
     std::vector<std::thread> pool;
     for (size_t t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
             const size_t n = sizes[t];
             const auto x = noise(n, 100 + static_cast<uint32_t>(t));
             ready.fetch_add(1);
-            while (ready.load() < threads) {
-            }
+            while (ready.load() < threads) { }
             AudioFFT fft;
             fft.init(n);
             Result& r = results[t];

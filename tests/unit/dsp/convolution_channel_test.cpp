@@ -33,9 +33,12 @@ struct SizeCase {
     float seconds, rate;
     uint64_t samples, crossfade;
 };
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.seconds << " s at " << c.rate << " Hz"; }
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.seconds << " s at " << c.rate << " Hz";
+}
 
-class ChannelSize : public ::testing::TestWithParam<SizeCase> {};
+class ChannelSize : public ::testing::TestWithParam<SizeCase> { };
 
 TEST_P(ChannelSize, ConstructorSizesTheIrAndTheCrossfadeFromItsArguments)
 {
@@ -59,10 +62,10 @@ TEST_P(ChannelSize, ConstructorSizesTheIrAndTheCrossfadeFromItsArguments)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelSize,
-                         ::testing::Values(SizeCase{10.0f, 48000.0f, 480000, 9600},
-                                           SizeCase{7.5f, 44100.0f, 330750, 8820},
-                                           SizeCase{10.0f, 96000.0f, 960000, 19200},
-                                           SizeCase{0.5f, 22050.0f, 11025, 4410}, SizeCase{1.0f, 0.0f, 0, 0}));
+                         ::testing::Values(SizeCase {10.0f, 48000.0f, 480000, 9600},
+                                           SizeCase {7.5f, 44100.0f, 330750, 8820},
+                                           SizeCase {10.0f, 96000.0f, 960000, 19200},
+                                           SizeCase {0.5f, 22050.0f, 11025, 4410}, SizeCase {1.0f, 0.0f, 0, 0}));
 
 TEST(ChannelIrLength, SampleCountFollowsSecondsAndRate)
 {
@@ -98,7 +101,8 @@ TEST(ChannelIrLength, SampleCountFollowsSecondsAndRate)
     ch.process(&in, &out, 1, 1.0f, 1.0f);
     EXPECT_EQ(ch.convolver->head().partitionCount() * 512 + ch.convolver->firstTail().partitionCount() * 512 +
                   ch.convolver->tail().partitionCount() * 4096,
-              720896u) << "partitions cover the whole new length";
+              720896u)
+        << "partitions cover the whole new length";
 }
 
 // --- Restart -----------------------------------------------------------------------------------
@@ -158,9 +162,12 @@ struct ZeroFrameCase {
     size_t irAt;  // a unit impulse here, in the partition the 0-sample range touches
     bool refreshes;
 };
-void PrintTo(const ZeroFrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ZeroFrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ChannelZeroFrames : public ::testing::TestWithParam<ZeroFrameCase> {};
+class ChannelZeroFrames : public ::testing::TestWithParam<ZeroFrameCase> { };
 
 // A 0-frame call adds nothing, keeps refreshedTime and still refreshes the 0-sample range at
 // the refresh position when anything is written beyond it.
@@ -188,10 +195,10 @@ TEST_P(ChannelZeroFrames, AddNothingAndRefreshAnEmptyRangeOnlyWhenWrittenBeyond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelZeroFrames,
-                         ::testing::Values(ZeroFrameCase{"WrittenAheadAtZero", 0.05f, 0.0f, 300, true},
-                                           ZeroFrameCase{"NothingWrittenAtZero", 0.0f, 0.0f, 300, false},
-                                           ZeroFrameCase{"WrittenAheadLater", 0.06f, 0.05f, 2400, true},
-                                           ZeroFrameCase{"WrittenUpToRefreshed", 0.05f, 0.05f, 2400, false}),
+                         ::testing::Values(ZeroFrameCase {"WrittenAheadAtZero", 0.05f, 0.0f, 300, true},
+                                           ZeroFrameCase {"NothingWrittenAtZero", 0.0f, 0.0f, 300, false},
+                                           ZeroFrameCase {"WrittenAheadLater", 0.06f, 0.05f, 2400, true},
+                                           ZeroFrameCase {"WrittenUpToRefreshed", 0.05f, 0.05f, 2400, false}),
                          [](const ::testing::TestParamInfo<ZeroFrameCase>& info) { return info.param.name; });
 
 struct ThresholdCase {
@@ -199,16 +206,19 @@ struct ThresholdCase {
     float written;
     bool refreshes;
 };
-void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThresholdCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ChannelRefreshThreshold : public ::testing::TestWithParam<ThresholdCase> {};
+class ChannelRefreshThreshold : public ::testing::TestWithParam<ThresholdCase> { };
 
 // At 65536 Hz a 512-frame block lasts 2^-7 s exactly, so the comparison has no rounding.
 TEST_P(ChannelRefreshThreshold, RefreshesOnlyWhenWrittenReachesMoreThanOneBlockAhead)
 {
     const auto& p = GetParam();
     ConvolutionChannel ch(0.5f, 65536.0f);  // 32768 samples
-    const size_t irAt = 16384 + 100;         // in the tail partition the range [16384, 16896] touches
+    const size_t irAt = 16384 + 100;  // in the tail partition the range [16384, 16896] touches
     ch.ir[irAt] = 1.0f;
     ch.refreshedTime = 0.25f;
     ch.writtenTime = p.written;
@@ -225,11 +235,11 @@ TEST_P(ChannelRefreshThreshold, RefreshesOnlyWhenWrittenReachesMoreThanOneBlockA
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelRefreshThreshold,
-                         ::testing::Values(ThresholdCase{"NothingAhead", 0.25f, false},
-                                           ThresholdCase{"LessThanOneBlockAhead", 0.25f + 0.004f, false},
-                                           ThresholdCase{"ExactlyOneBlockAhead", 0.25f + 0.0078125f, false},
-                                           ThresholdCase{"JustMoreThanOneBlockAhead", 0.2578126f, true},
-                                           ThresholdCase{"FarAhead", 0.4f, true}),
+                         ::testing::Values(ThresholdCase {"NothingAhead", 0.25f, false},
+                                           ThresholdCase {"LessThanOneBlockAhead", 0.25f + 0.004f, false},
+                                           ThresholdCase {"ExactlyOneBlockAhead", 0.25f + 0.0078125f, false},
+                                           ThresholdCase {"JustMoreThanOneBlockAhead", 0.2578126f, true},
+                                           ThresholdCase {"FarAhead", 0.4f, true}),
                          [](const ::testing::TestParamInfo<ThresholdCase>& info) { return info.param.name; });
 
 TEST(ChannelRefresh, TheIrEntersOneBlockPerCall)

@@ -39,8 +39,7 @@ inline size_t boundedLength(size_t full, size_t reduced)
 
 // y[n] = sum over m of x[m] h[n - m] for n < outLen. Zero input samples are skipped, so a
 // sparse input costs only its nonzero samples times the IR length.
-inline std::vector<double> directConvolution(const std::vector<float>& x, const std::vector<float>& h,
-                                             size_t outLen)
+inline std::vector<double> directConvolution(const std::vector<float>& x, const std::vector<float>& h, size_t outLen)
 {
     std::vector<double> y(outLen, 0.0);
     for (size_t m = 0; m < x.size() && m < outLen; ++m) {
@@ -132,7 +131,10 @@ struct CallPattern {
     }
 };
 
-inline void PrintTo(const CallPattern& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const CallPattern& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Feeds input through process(in, out, len) in the pattern's calls; returns the output.
 // Each call gets its own exactly sized buffers (one sample for an empty call, so no pointer

@@ -11,14 +11,26 @@
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(CopyFinite, NonFiniteSamplesBecomeZeroAndTheRestPassUnchanged)
 {
     using limits = std::numeric_limits<float>;
-    const std::vector<float> in = {0.5f, limits::quiet_NaN(), -0.0f, limits::infinity(), limits::max(),
-                                   -limits::infinity(), limits::denorm_min(), -limits::signaling_NaN(),
-                                   -limits::max(), 1e-30f, std::nanf("0x12345"), -3.0f};
+    const std::vector<float> in = {0.5f,
+                                   limits::quiet_NaN(),
+                                   -0.0f,
+                                   limits::infinity(),
+                                   limits::max(),
+                                   -limits::infinity(),
+                                   limits::denorm_min(),
+                                   -limits::signaling_NaN(),
+                                   -limits::max(),
+                                   1e-30f,
+                                   std::nanf("0x12345"),
+                                   -3.0f};
     // Odd lengths and offsets, so vectorised bodies and their scalar tails are both exercised.
     for (size_t offset = 0; offset < 3; ++offset) {
         for (size_t n = 0; n + offset <= in.size(); ++n) {

@@ -29,8 +29,7 @@ void load(FFTConvolver& c, size_t blockSize, const std::vector<float>& h)
 
 std::vector<float> run(FFTConvolver& c, const std::vector<float>& input, const std::vector<size_t>& lengths)
 {
-    return convtest::runInCalls([&](const float* in, float* out, size_t n) { c.process(in, out, n); }, input,
-                                lengths);
+    return convtest::runInCalls([&](const float* in, float* out, size_t n) { c.process(in, out, n); }, input, lengths);
 }
 
 std::vector<float> unitImpulse(size_t n, size_t at = 0)
@@ -52,9 +51,12 @@ float raisedCosine(int32_t position, int32_t length)
 struct LayoutCase {
     size_t blockArg, irLen, partitionSize, partitionCount;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "block " << c.blockArg << " ir " << c.irLen; }
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << "block " << c.blockArg << " ir " << c.irLen;
+}
 
-class FFTConvolverLayout : public ::testing::TestWithParam<LayoutCase> {};
+class FFTConvolverLayout : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(FFTConvolverLayout, BlockRoundsUpToAPowerOfTwoAndPartitionsCoverTheIr)
 {
@@ -72,10 +74,10 @@ TEST_P(FFTConvolverLayout, BlockRoundsUpToAPowerOfTwoAndPartitionsCoverTheIr)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FFTConvolverLayout,
-                         ::testing::Values(LayoutCase{512, 4096, 512, 8}, LayoutCase{512, 4097, 512, 9},
-                                           LayoutCase{512, 1, 512, 1}, LayoutCase{1000, 3000, 1024, 3},
-                                           LayoutCase{1, 5, 1, 5}, LayoutCase{3, 10, 4, 3},
-                                           LayoutCase{4096, 351808, 4096, 86}, LayoutCase{513, 1024, 1024, 1}));
+                         ::testing::Values(LayoutCase {512, 4096, 512, 8}, LayoutCase {512, 4097, 512, 9},
+                                           LayoutCase {512, 1, 512, 1}, LayoutCase {1000, 3000, 1024, 3},
+                                           LayoutCase {1, 5, 1, 5}, LayoutCase {3, 10, 4, 3},
+                                           LayoutCase {4096, 351808, 4096, 86}, LayoutCase {513, 1024, 1024, 1}));
 
 // --- Convolvers that hold nothing -------------------------------------------------------------
 
@@ -83,9 +85,12 @@ struct EmptyCase {
     std::string name;
     std::function<void(FFTConvolver&)> make;
 };
-void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EmptyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class FFTConvolverEmpty : public ::testing::TestWithParam<EmptyCase> {};
+class FFTConvolverEmpty : public ::testing::TestWithParam<EmptyCase> { };
 
 TEST_P(FFTConvolverEmpty, OutputsZerosAndIgnoresRangeUpdates)
 {
@@ -105,18 +110,17 @@ const std::vector<float> kSomeIr = noise(1000, 77);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FFTConvolverEmpty,
-    ::testing::Values(EmptyCase{"NeverInitialised", [](FFTConvolver&) {}},
-                      EmptyCase{"EmptyIr",
-                                [](FFTConvolver& c) { EXPECT_TRUE(c.init(512, kSomeIr.data(), 0)); }},
-                      EmptyCase{"ZeroBlockSize",
-                                [](FFTConvolver& c) { EXPECT_FALSE(c.init(0, kSomeIr.data(), kSomeIr.size())); }},
-                      EmptyCase{"Reset",
-                                [](FFTConvolver& c) {
-                                    load(c, 256, kSomeIr);
-                                    std::vector<float> out(300);
-                                    c.process(noise(300, 1).data(), out.data(), out.size());
-                                    c.reset();
-                                }}),
+    ::testing::Values(EmptyCase {"NeverInitialised", [](FFTConvolver&) {}},
+                      EmptyCase {"EmptyIr", [](FFTConvolver& c) { EXPECT_TRUE(c.init(512, kSomeIr.data(), 0)); }},
+                      EmptyCase {"ZeroBlockSize",
+                                 [](FFTConvolver& c) { EXPECT_FALSE(c.init(0, kSomeIr.data(), kSomeIr.size())); }},
+                      EmptyCase {"Reset",
+                                 [](FFTConvolver& c) {
+                                     load(c, 256, kSomeIr);
+                                     std::vector<float> out(300);
+                                     c.process(noise(300, 1).data(), out.data(), out.size());
+                                     c.reset();
+                                 }}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 TEST(FFTConvolverLifecycle, InitAgainAfterUseStartsFromAClearState)
@@ -143,7 +147,7 @@ void PrintTo(const EqualityCase& c, std::ostream* os)
     *os << "block " << c.blockSize << " ir " << c.irLen << " " << c.calls.name;
 }
 
-class FFTConvolverEquality : public ::testing::TestWithParam<EqualityCase> {};
+class FFTConvolverEquality : public ::testing::TestWithParam<EqualityCase> { };
 
 TEST_P(FFTConvolverEquality, MatchesDirectConvolution)
 {
@@ -161,22 +165,19 @@ TEST_P(FFTConvolverEquality, MatchesDirectConvolution)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FFTConvolverEquality,
-    ::testing::Values(EqualityCase{1, 1, CallPattern::fixed(1)}, EqualityCase{1, 40, CallPattern::fixed(7)},
-                      EqualityCase{64, 1, CallPattern::fixed(7)}, EqualityCase{64, 63, CallPattern::fixed(1)},
-                      EqualityCase{64, 64, CallPattern::fixed(441)},
-                      EqualityCase{64, 65, CallPattern::random(200, 5)},
-                      EqualityCase{100, 777, CallPattern::fixed(7)},
-                      EqualityCase{128, 3000, CallPattern::fixed(5000)},
-                      EqualityCase{512, 4096, CallPattern::fixed(512)},
-                      EqualityCase{512, 5000, CallPattern::random(1500, 6)},
-                      EqualityCase{1000, 3000, CallPattern::fixed(441)},
-                      EqualityCase{4096, 12000, CallPattern::random(5000, 7)}),
+    ::testing::Values(
+        EqualityCase {1, 1, CallPattern::fixed(1)}, EqualityCase {1, 40, CallPattern::fixed(7)},
+        EqualityCase {64, 1, CallPattern::fixed(7)}, EqualityCase {64, 63, CallPattern::fixed(1)},
+        EqualityCase {64, 64, CallPattern::fixed(441)}, EqualityCase {64, 65, CallPattern::random(200, 5)},
+        EqualityCase {100, 777, CallPattern::fixed(7)}, EqualityCase {128, 3000, CallPattern::fixed(5000)},
+        EqualityCase {512, 4096, CallPattern::fixed(512)}, EqualityCase {512, 5000, CallPattern::random(1500, 6)},
+        EqualityCase {1000, 3000, CallPattern::fixed(441)}, EqualityCase {4096, 12000, CallPattern::random(5000, 7)}),
     [](const ::testing::TestParamInfo<EqualityCase>& info) {
         return "block" + std::to_string(info.param.blockSize) + "_ir" + std::to_string(info.param.irLen) + "_" +
-               info.param.calls.name;
+            info.param.calls.name;
     });
 
-class FFTConvolverLatency : public ::testing::TestWithParam<size_t> {};
+class FFTConvolverLatency : public ::testing::TestWithParam<size_t> { };
 
 TEST_P(FFTConvolverLatency, FirstSampleOfAOneSampleCallIsH0TimesX0)
 {
@@ -229,9 +230,12 @@ struct CrossfadeCase {
     int32_t length;
     size_t callLength;
 };
-void PrintTo(const CrossfadeCase& c, std::ostream* os) { *os << "length " << c.length << " calls " << c.callLength; }
+void PrintTo(const CrossfadeCase& c, std::ostream* os)
+{
+    *os << "length " << c.length << " calls " << c.callLength;
+}
 
-class FFTConvolverCrossfadeWeights : public ::testing::TestWithParam<CrossfadeCase> {};
+class FFTConvolverCrossfadeWeights : public ::testing::TestWithParam<CrossfadeCase> { };
 
 // From IR set A (previous) to B (current): previous-only at position 0, equal halves at L/2,
 // exactly the current set once the weight has reached 1.
@@ -284,12 +288,12 @@ TEST_P(FFTConvolverCrossfadeWeights, OutputMixesBothSetsWithTheRaisedCosine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FFTConvolverCrossfadeWeights,
-                         ::testing::Values(CrossfadeCase{1000, 512}, CrossfadeCase{9600, 512},
-                                           CrossfadeCase{9600, 441}, CrossfadeCase{4000, 4000},
-                                           CrossfadeCase{2000, 37}, CrossfadeCase{10000, 2048}),
+                         ::testing::Values(CrossfadeCase {1000, 512}, CrossfadeCase {9600, 512},
+                                           CrossfadeCase {9600, 441}, CrossfadeCase {4000, 4000},
+                                           CrossfadeCase {2000, 37}, CrossfadeCase {10000, 2048}),
                          [](const ::testing::TestParamInfo<CrossfadeCase>& info) {
                              return "length" + std::to_string(info.param.length) + "_calls" +
-                                    std::to_string(info.param.callLength);
+                                 std::to_string(info.param.callLength);
                          });
 
 TEST(FFTConvolverCrossfade, ZeroLengthCallLeavesPositionAndOutputAlone)
@@ -308,7 +312,7 @@ TEST(FFTConvolverCrossfade, ZeroLengthCallLeavesPositionAndOutputAlone)
     EXPECT_EQ(c.crossfadePosition(), 1);
 }
 
-class FFTConvolverCrossfadeSplits : public ::testing::TestWithParam<CallPattern> {};
+class FFTConvolverCrossfadeSplits : public ::testing::TestWithParam<CallPattern> { };
 
 // With the swap on a block boundary, how the input is cut into calls does not matter.
 TEST_P(FFTConvolverCrossfadeSplits, AnyCallLengthsGiveTheOutputOfBlockCalls)
@@ -347,7 +351,10 @@ struct RangeCase {
     int32_t start, count;
     std::vector<size_t> touched;  // partition indices, blockSize 512
 };
-void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FFTConvolverRange : public ::testing::TestWithParam<RangeCase> {
 protected:
@@ -408,18 +415,17 @@ TEST_P(FFTConvolverRange, DuringACrossfadeARefreshLeavesThePreviousSetUnchanged)
     expectCurrentSetIs(c, oldIr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, FFTConvolverRange,
-    ::testing::Values(RangeCase{"MiddleRangeTouchesThreePartitions", 1024, 512, {1, 2, 3}},
-                      RangeCase{"NegativeStartTouchesPartitionZeroOnly", -512, 512, {0}},
-                      RangeCase{"EmptyRangeAtZero", 0, 0, {0}},
-                      RangeCase{"EmptyRangeOnABoundaryTouchesBothSides", 512, 0, {0, 1}},
-                      RangeCase{"InsideOnePartition", 600, 100, {1}},
-                      RangeCase{"RangePastTheEnd", 3584, 10000, {6, 7}},
-                      RangeCase{"EndOfTheIr", 4096, 512, {7}},
-                      RangeCase{"WhollyBeforeTheIr", -2000, 100, {}},
-                      RangeCase{"WholeIr", 0, 4000, {0, 1, 2, 3, 4, 5, 6, 7}}),
-    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ranges, FFTConvolverRange,
+                         ::testing::Values(RangeCase {"MiddleRangeTouchesThreePartitions", 1024, 512, {1, 2, 3}},
+                                           RangeCase {"NegativeStartTouchesPartitionZeroOnly", -512, 512, {0}},
+                                           RangeCase {"EmptyRangeAtZero", 0, 0, {0}},
+                                           RangeCase {"EmptyRangeOnABoundaryTouchesBothSides", 512, 0, {0, 1}},
+                                           RangeCase {"InsideOnePartition", 600, 100, {1}},
+                                           RangeCase {"RangePastTheEnd", 3584, 10000, {6, 7}},
+                                           RangeCase {"EndOfTheIr", 4096, 512, {7}},
+                                           RangeCase {"WhollyBeforeTheIr", -2000, 100, {}},
+                                           RangeCase {"WholeIr", 0, 4000, {0, 1, 2, 3, 4, 5, 6, 7}}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 // --- Restarts between equal sets ----------------------------------------------------------------
 
@@ -427,9 +433,12 @@ struct RestartCase {
     size_t callLength;
     size_t gap;  // samples between the two restarts
 };
-void PrintTo(const RestartCase& c, std::ostream* os) { *os << "calls " << c.callLength << " gap " << c.gap; }
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << "calls " << c.callLength << " gap " << c.gap;
+}
 
-class FFTConvolverRestart : public ::testing::TestWithParam<RestartCase> {};
+class FFTConvolverRestart : public ::testing::TestWithParam<RestartCase> { };
 
 // When both sets hold the same IR, a crossfade mixes two equal signals, so restarts, also
 // inside a block and after the previous path has been idle, must leave the output as it is.
@@ -468,12 +477,11 @@ TEST_P(FFTConvolverRestart, RestartsBetweenEqualSetsDoNotChangeTheOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FFTConvolverRestart,
-                         ::testing::Values(RestartCase{512, 20000}, RestartCase{441, 20000},
-                                           RestartCase{480, 20000}, RestartCase{1000, 20000},
-                                           RestartCase{512, 3000}, RestartCase{480, 3000}),
+                         ::testing::Values(RestartCase {512, 20000}, RestartCase {441, 20000}, RestartCase {480, 20000},
+                                           RestartCase {1000, 20000}, RestartCase {512, 3000}, RestartCase {480, 3000}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) {
                              return "calls" + std::to_string(info.param.callLength) + "_gap" +
-                                    std::to_string(info.param.gap);
+                                 std::to_string(info.param.gap);
                          });
 
 // --- Vector helpers -----------------------------------------------------------------------------

@@ -33,8 +33,7 @@ void load(TwoStageFFTConvolver& c, const std::vector<float>& h)
 
 std::vector<float> run(TwoStageFFTConvolver& c, const std::vector<float>& input, const std::vector<size_t>& lengths)
 {
-    return convtest::runInCalls([&](const float* in, float* out, size_t n) { c.process(in, out, n); }, input,
-                                lengths);
+    return convtest::runInCalls([&](const float* in, float* out, size_t n) { c.process(in, out, n); }, input, lengths);
 }
 
 std::vector<float> unitImpulse(size_t n, size_t at = 0)
@@ -46,7 +45,7 @@ std::vector<float> unitImpulse(size_t n, size_t at = 0)
 
 // --- Equality with direct convolution ---------------------------------------------------------
 
-class TwoStageEquality : public ::testing::TestWithParam<std::tuple<size_t, CallPattern>> {};
+class TwoStageEquality : public ::testing::TestWithParam<std::tuple<size_t, CallPattern>> { };
 
 TEST_P(TwoStageEquality, MatchesDirectConvolution)
 {
@@ -69,17 +68,16 @@ TEST_P(TwoStageEquality, MatchesDirectConvolution)
     EXPECT_LE(d.maxError, 1e-5 * convtest::l2Norm(h) * convtest::maxAbs(x)) << "at sample " << d.worstIndex;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TwoStageEquality,
-    ::testing::Combine(::testing::Values(1, 511, 512, 513, 4096, 4097, 8193, 20000, 360000),
-                       ::testing::Values(CallPattern::fixed(1), CallPattern::fixed(7), CallPattern::fixed(441),
-                                         CallPattern::fixed(512), CallPattern::fixed(5000),
-                                         CallPattern::random(3000, 99))),
-    [](const ::testing::TestParamInfo<std::tuple<size_t, CallPattern>>& info) {
-        return "ir" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, TwoStageEquality,
+                         ::testing::Combine(::testing::Values(1, 511, 512, 513, 4096, 4097, 8193, 20000, 360000),
+                                            ::testing::Values(CallPattern::fixed(1), CallPattern::fixed(7),
+                                                              CallPattern::fixed(441), CallPattern::fixed(512),
+                                                              CallPattern::fixed(5000), CallPattern::random(3000, 99))),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, CallPattern>>& info) {
+                             return "ir" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
-class TwoStageLatency : public ::testing::TestWithParam<size_t> {};
+class TwoStageLatency : public ::testing::TestWithParam<size_t> { };
 
 TEST_P(TwoStageLatency, FirstSampleOfAOneSampleCallIsH0TimesX0)
 {
@@ -96,7 +94,7 @@ TEST_P(TwoStageLatency, FirstSampleOfAOneSampleCallIsH0TimesX0)
 
 INSTANTIATE_TEST_SUITE_P(IrLengths, TwoStageLatency, ::testing::Values(1, 512, 4097, 20000));
 
-class TwoStageCallLengths : public ::testing::TestWithParam<CallPattern> {};
+class TwoStageCallLengths : public ::testing::TestWithParam<CallPattern> { };
 
 // No crossfade running: every way of cutting the input gives the output of 512-sample calls.
 TEST_P(TwoStageCallLengths, AnyCallLengthsGiveTheOutputOf512SampleCalls)
@@ -115,9 +113,9 @@ TEST_P(TwoStageCallLengths, AnyCallLengthsGiveTheOutputOf512SampleCalls)
 
 INSTANTIATE_TEST_SUITE_P(Patterns, TwoStageCallLengths,
                          ::testing::Values(CallPattern::fixed(1), CallPattern::fixed(7), CallPattern::fixed(441),
-                                           CallPattern::fixed(480), CallPattern::fixed(1000),
-                                           CallPattern::fixed(4096), CallPattern::fixed(5000),
-                                           CallPattern::fixed(40000), CallPattern::random(2500, 5)),
+                                           CallPattern::fixed(480), CallPattern::fixed(1000), CallPattern::fixed(4096),
+                                           CallPattern::fixed(5000), CallPattern::fixed(40000),
+                                           CallPattern::random(2500, 5)),
                          [](const ::testing::TestParamInfo<CallPattern>& info) { return info.param.name; });
 
 // --- Layout -----------------------------------------------------------------------------------
@@ -125,9 +123,12 @@ INSTANTIATE_TEST_SUITE_P(Patterns, TwoStageCallLengths,
 struct LayoutCase {
     size_t irLen, headParts, firstTailParts, tailParts;
 };
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "ir " << c.irLen; }
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << "ir " << c.irLen;
+}
 
-class TwoStageLayout : public ::testing::TestWithParam<LayoutCase> {};
+class TwoStageLayout : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(TwoStageLayout, PartsExistAsTheIrLengthRequires)
 {
@@ -151,7 +152,7 @@ TEST_P(TwoStageLayout, PartsExistAsTheIrLengthRequires)
     const auto y = run(c, x, lengths);
 
     // Block arguments in either order, or not powers of two, lay out the same.
-    for (auto blocks : {std::pair<size_t, size_t>{kTail, kHead}, std::pair<size_t, size_t>{300, 2500}}) {
+    for (auto blocks : {std::pair<size_t, size_t> {kTail, kHead}, std::pair<size_t, size_t> {300, 2500}}) {
         TwoStageFFTConvolver other;
         ASSERT_TRUE(other.init(blocks.first, blocks.second, h.data(), h.size()));
         other.endCrossfade();
@@ -168,30 +169,30 @@ TEST_P(TwoStageLayout, PartsExistAsTheIrLengthRequires)
         ASSERT_TRUE(head.init(kHead, h.data(), h.size()));
         head.endCrossfade();
         head.updateIRRange(h.data(), h.size(), 0, static_cast<int32_t>(h.size()));
-        const auto alone = convtest::runInCalls(
-            [&](const float* in, float* out, size_t n) { head.process(in, out, n); }, x, lengths);
+        const auto alone =
+            convtest::runInCalls([&](const float* in, float* out, size_t n) { head.process(in, out, n); }, x, lengths);
         EXPECT_EQ(alone, y);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(IrLengths, TwoStageLayout,
-                         ::testing::Values(LayoutCase{1, 1, 0, 0}, LayoutCase{512, 1, 0, 0},
-                                           LayoutCase{513, 2, 0, 0}, LayoutCase{4096, 8, 0, 0},
-                                           LayoutCase{4097, 8, 1, 0}, LayoutCase{8192, 8, 8, 0},
-                                           LayoutCase{8193, 8, 8, 1}, LayoutCase{20000, 8, 8, 3},
-                                           LayoutCase{360000, 8, 8, 86}),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
-                             return "ir" + std::to_string(info.param.irLen);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    IrLengths, TwoStageLayout,
+    ::testing::Values(LayoutCase {1, 1, 0, 0}, LayoutCase {512, 1, 0, 0}, LayoutCase {513, 2, 0, 0},
+                      LayoutCase {4096, 8, 0, 0}, LayoutCase {4097, 8, 1, 0}, LayoutCase {8192, 8, 8, 0},
+                      LayoutCase {8193, 8, 8, 1}, LayoutCase {20000, 8, 8, 3}, LayoutCase {360000, 8, 8, 86}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return "ir" + std::to_string(info.param.irLen); });
 
 struct EmptyCase {
     std::string name;
     std::function<bool(TwoStageFFTConvolver&, const std::vector<float>&)> make;
     bool initResult;
 };
-void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EmptyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TwoStageEmpty : public ::testing::TestWithParam<EmptyCase> {};
+class TwoStageEmpty : public ::testing::TestWithParam<EmptyCase> { };
 
 TEST_P(TwoStageEmpty, OutputsZerosAndIgnoresRangeUpdates)
 {
@@ -210,31 +211,31 @@ TEST_P(TwoStageEmpty, OutputsZerosAndIgnoresRangeUpdates)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TwoStageEmpty,
-    ::testing::Values(
-        EmptyCase{"NeverInitialised", [](TwoStageFFTConvolver&, const std::vector<float>&) { return true; }, true},
-        EmptyCase{"EmptyIr",
-                  [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
-                      return c.init(kHead, kTail, h.data(), 0);
-                  },
-                  false},
-        EmptyCase{"ZeroHeadBlock",
-                  [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
-                      return c.init(0, kTail, h.data(), h.size());
-                  },
-                  false},
-        EmptyCase{"ZeroTailBlock",
-                  [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
-                      return c.init(kHead, 0, h.data(), h.size());
-                  },
-                  false},
-        EmptyCase{"ResetAfterUse",
-                  [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
-                      load(c, h);
-                      run(c, noise(9000, 13), CallPattern::fixed(512).lengths(9000));
-                      c.reset();
-                      return true;
-                  },
-                  true}),
+    ::testing::Values(EmptyCase {"NeverInitialised",
+                                 [](TwoStageFFTConvolver&, const std::vector<float>&) { return true; }, true},
+                      EmptyCase {"EmptyIr",
+                                 [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
+                                     return c.init(kHead, kTail, h.data(), 0);
+                                 },
+                                 false},
+                      EmptyCase {"ZeroHeadBlock",
+                                 [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
+                                     return c.init(0, kTail, h.data(), h.size());
+                                 },
+                                 false},
+                      EmptyCase {"ZeroTailBlock",
+                                 [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
+                                     return c.init(kHead, 0, h.data(), h.size());
+                                 },
+                                 false},
+                      EmptyCase {"ResetAfterUse",
+                                 [](TwoStageFFTConvolver& c, const std::vector<float>& h) {
+                                     load(c, h);
+                                     run(c, noise(9000, 13), CallPattern::fixed(512).lengths(9000));
+                                     c.reset();
+                                     return true;
+                                 },
+                                 true}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 // --- Timing of the parts ----------------------------------------------------------------------
@@ -247,7 +248,7 @@ void PrintTo(const ImpulseCase& c, std::ostream* os)
     *os << "ir " << c.irAt << " input " << c.inputAt << " calls " << c.callLength;
 }
 
-class TwoStageImpulse : public ::testing::TestWithParam<ImpulseCase> {};
+class TwoStageImpulse : public ::testing::TestWithParam<ImpulseCase> { };
 
 TEST_P(TwoStageImpulse, AnImpulseInTheIrComesOutAtItsOwnDelay)
 {
@@ -265,17 +266,18 @@ TEST_P(TwoStageImpulse, AnImpulseInTheIrComesOutAtItsOwnDelay)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TwoStageImpulse,
-    ::testing::Values(ImpulseCase{100, 0, 7}, ImpulseCase{4095, 0, 512}, ImpulseCase{4096, 0, 512},
-                      ImpulseCase{5000, 0, 512}, ImpulseCase{5000, 0, 441}, ImpulseCase{5000, 3000, 7},
-                      ImpulseCase{8191, 0, 480}, ImpulseCase{8192, 0, 512}, ImpulseCase{9000, 0, 512},
-                      ImpulseCase{9000, 0, 1000}, ImpulseCase{9000, 4095, 480}, ImpulseCase{9000, 4096, 4096},
-                      ImpulseCase{19999, 5, 5000}),
-    [](const ::testing::TestParamInfo<ImpulseCase>& info) {
-        return "ir" + std::to_string(info.param.irAt) + "_in" + std::to_string(info.param.inputAt) + "_calls" +
-               std::to_string(info.param.callLength);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TwoStageImpulse,
+                         ::testing::Values(ImpulseCase {100, 0, 7}, ImpulseCase {4095, 0, 512},
+                                           ImpulseCase {4096, 0, 512}, ImpulseCase {5000, 0, 512},
+                                           ImpulseCase {5000, 0, 441}, ImpulseCase {5000, 3000, 7},
+                                           ImpulseCase {8191, 0, 480}, ImpulseCase {8192, 0, 512},
+                                           ImpulseCase {9000, 0, 512}, ImpulseCase {9000, 0, 1000},
+                                           ImpulseCase {9000, 4095, 480}, ImpulseCase {9000, 4096, 4096},
+                                           ImpulseCase {19999, 5, 5000}),
+                         [](const ::testing::TestParamInfo<ImpulseCase>& info) {
+                             return "ir" + std::to_string(info.param.irAt) + "_in" +
+                                 std::to_string(info.param.inputAt) + "_calls" + std::to_string(info.param.callLength);
+                         });
 
 // The tail runs inside process, on the caller's thread; the background hooks stay unused.
 TEST(TwoStageBackground, ProcessComputesTheTailItselfWithoutTheBackgroundHooks)
@@ -300,9 +302,12 @@ struct ForwardCase {
     int32_t start, count;
     size_t from, to;  // IR samples that come from the new IR
 };
-void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ForwardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TwoStageRange : public ::testing::TestWithParam<ForwardCase> {};
+class TwoStageRange : public ::testing::TestWithParam<ForwardCase> { };
 
 TEST_P(TwoStageRange, RangeReachesEveryPartItTouchesWithRelativeStarts)
 {
@@ -319,16 +324,15 @@ TEST_P(TwoStageRange, RangeReachesEveryPartItTouchesWithRelativeStarts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, TwoStageRange,
-    ::testing::Values(ForwardCase{"FirstHeadPartition", 0, 0, 0, 512},
-                      ForwardCase{"AcrossHeadAndFirstTail", 4000, 100, 3584, 4608},
-                      ForwardCase{"AcrossFirstTailAndTail", 8000, 300, 7680, 12288},
-                      ForwardCase{"EmptyRangeAtTheTailStart", 8192, 0, 7680, 12288},
-                      ForwardCase{"TailUpToItsEnd", 12288, 4096, 8192, 20000},
-                      ForwardCase{"NegativeStart", -4096, 4096, 0, 512},
-                      ForwardCase{"Whole", 0, 20000, 0, 20000}),
-    [](const ::testing::TestParamInfo<ForwardCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ranges, TwoStageRange,
+                         ::testing::Values(ForwardCase {"FirstHeadPartition", 0, 0, 0, 512},
+                                           ForwardCase {"AcrossHeadAndFirstTail", 4000, 100, 3584, 4608},
+                                           ForwardCase {"AcrossFirstTailAndTail", 8000, 300, 7680, 12288},
+                                           ForwardCase {"EmptyRangeAtTheTailStart", 8192, 0, 7680, 12288},
+                                           ForwardCase {"TailUpToItsEnd", 12288, 4096, 8192, 20000},
+                                           ForwardCase {"NegativeStart", -4096, 4096, 0, 512},
+                                           ForwardCase {"Whole", 0, 20000, 0, 20000}),
+                         [](const ::testing::TestParamInfo<ForwardCase>& info) { return info.param.name; });
 
 // --- Refreshes while audio runs ---------------------------------------------------------------
 
@@ -357,14 +361,17 @@ std::vector<double> refreshedConvolution(const std::vector<float>& x, const std:
 
 struct LiveRefreshCase {
     std::string name;
-    size_t at;          // sample time of the refresh, between calls
+    size_t at;  // sample time of the refresh, between calls
     size_t callLength;
-    int32_t start;      // refreshed range [start, irLen]
-    size_t from;        // first IR sample whose partition the range touches
+    int32_t start;  // refreshed range [start, irLen]
+    size_t from;  // first IR sample whose partition the range touches
 };
-void PrintTo(const LiveRefreshCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LiveRefreshCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TwoStageLiveRefresh : public ::testing::TestWithParam<LiveRefreshCase> {};
+class TwoStageLiveRefresh : public ::testing::TestWithParam<LiveRefreshCase> { };
 
 // No crossfade: the refresh writes both sets, and every part hears it from its next block.
 TEST_P(TwoStageLiveRefresh, ARefreshBetweenCallsIsHeardFromEachPartsNextBlock)
@@ -400,18 +407,17 @@ TEST_P(TwoStageLiveRefresh, ARefreshBetweenCallsIsHeardFromEachPartsNextBlock)
     EXPECT_GT(change, 100 * tol);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TwoStageLiveRefresh,
-    ::testing::Values(LiveRefreshCase{"WholeIrInsideATailBlock", 14336, 512, 0, 0},
-                      LiveRefreshCase{"WholeIrAtATailBlockStart", 16384, 512, 0, 0},
-                      LiveRefreshCase{"TailInsideATailBlock", 14336, 512, 8192, 7680},
-                      LiveRefreshCase{"TailAtATailBlockStart", 16384, 1024, 8192, 7680},
-                      LiveRefreshCase{"WholeIrLongCalls", 14336, 2048, 0, 0}),
-    [](const ::testing::TestParamInfo<LiveRefreshCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, TwoStageLiveRefresh,
+                         ::testing::Values(LiveRefreshCase {"WholeIrInsideATailBlock", 14336, 512, 0, 0},
+                                           LiveRefreshCase {"WholeIrAtATailBlockStart", 16384, 512, 0, 0},
+                                           LiveRefreshCase {"TailInsideATailBlock", 14336, 512, 8192, 7680},
+                                           LiveRefreshCase {"TailAtATailBlockStart", 16384, 1024, 8192, 7680},
+                                           LiveRefreshCase {"WholeIrLongCalls", 14336, 2048, 0, 0}),
+                         [](const ::testing::TestParamInfo<LiveRefreshCase>& info) { return info.param.name; });
 
 // --- Crossfades of the three parts ------------------------------------------------------------
 
-class TwoStageCrossfadeCount : public ::testing::TestWithParam<size_t> {};
+class TwoStageCrossfadeCount : public ::testing::TestWithParam<size_t> { };
 
 // Each part counts its crossfade in its own output: the head per host sample, the first tail
 // per head block, the tail per tail block.
@@ -441,13 +447,16 @@ INSTANTIATE_TEST_SUITE_P(CallLengths, TwoStageCrossfadeCount, ::testing::Values(
 
 struct PartCase {
     std::string name;
-    size_t from, to;    // the part's IR samples
-    size_t fullFrom;    // first output sample that must be the new IR's alone
+    size_t from, to;  // the part's IR samples
+    size_t fullFrom;  // first output sample that must be the new IR's alone
     size_t callLength;
 };
-void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TwoStageCrossfadePart : public ::testing::TestWithParam<PartCase> {};
+class TwoStageCrossfadePart : public ::testing::TestWithParam<PartCase> { };
 
 // A 9600-sample crossfade from silence to an IR living in one part only: the output reaches
 // the new IR's exactly when that part's own position reaches 9600, heard at the part's delay.
@@ -481,12 +490,12 @@ TEST_P(TwoStageCrossfadePart, OutputBecomesTheNewIrAtThePartsOwnCrossfadeEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, TwoStageCrossfadePart,
-                         ::testing::Values(PartCase{"Head512", 0, 4096, 9600, 512},
-                                           PartCase{"Head441", 0, 4096, 9600, 441},
-                                           PartCase{"FirstTail512", 4096, 8192, 9600 + 4096, 512},
-                                           PartCase{"FirstTail441", 4096, 8192, 9600 + 4096, 441},
-                                           PartCase{"Tail512", 8192, 20000, 9600 + 8192, 512},
-                                           PartCase{"Tail1000", 8192, 20000, 9600 + 8192, 1000}),
+                         ::testing::Values(PartCase {"Head512", 0, 4096, 9600, 512},
+                                           PartCase {"Head441", 0, 4096, 9600, 441},
+                                           PartCase {"FirstTail512", 4096, 8192, 9600 + 4096, 512},
+                                           PartCase {"FirstTail441", 4096, 8192, 9600 + 4096, 441},
+                                           PartCase {"Tail512", 8192, 20000, 9600 + 8192, 512},
+                                           PartCase {"Tail1000", 8192, 20000, 9600 + 8192, 1000}),
                          [](const ::testing::TestParamInfo<PartCase>& info) { return info.param.name; });
 
 // --- Restarts between equal sets -----------------------------------------------------------------
@@ -495,9 +504,12 @@ struct EqualRestartCase {
     size_t callLength;
     size_t gap;  // samples between the two restarts
 };
-void PrintTo(const EqualRestartCase& c, std::ostream* os) { *os << "calls " << c.callLength << " gap " << c.gap; }
+void PrintTo(const EqualRestartCase& c, std::ostream* os)
+{
+    *os << "calls " << c.callLength << " gap " << c.gap;
+}
 
-class TwoStageEqualRestart : public ::testing::TestWithParam<EqualRestartCase> {};
+class TwoStageEqualRestart : public ::testing::TestWithParam<EqualRestartCase> { };
 
 // With the same IR in both sets of every part, restarts while audio runs, inside head and
 // tail blocks, after an idle previous path or during a running crossfade, change nothing.
@@ -532,12 +544,12 @@ TEST_P(TwoStageEqualRestart, RestartsBetweenEqualSetsDoNotChangeTheOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoStageEqualRestart,
-                         ::testing::Values(EqualRestartCase{512, 20000}, EqualRestartCase{480, 20000},
-                                           EqualRestartCase{441, 20000}, EqualRestartCase{1000, 20000},
-                                           EqualRestartCase{512, 3000}, EqualRestartCase{480, 3000}),
+                         ::testing::Values(EqualRestartCase {512, 20000}, EqualRestartCase {480, 20000},
+                                           EqualRestartCase {441, 20000}, EqualRestartCase {1000, 20000},
+                                           EqualRestartCase {512, 3000}, EqualRestartCase {480, 3000}),
                          [](const ::testing::TestParamInfo<EqualRestartCase>& info) {
                              return "calls" + std::to_string(info.param.callLength) + "_gap" +
-                                    std::to_string(info.param.gap);
+                                 std::to_string(info.param.gap);
                          });
 
 // --- Silence after a restart ------------------------------------------------------------------
@@ -551,7 +563,7 @@ void PrintTo(const RestartCase& c, std::ostream* os)
     *os << "calls " << c.callLength << (c.bringInZeroIr ? " zero IR brought in" : " nothing brought in");
 }
 
-class TwoStageRestart : public ::testing::TestWithParam<RestartCase> {};
+class TwoStageRestart : public ::testing::TestWithParam<RestartCase> { };
 
 // Signal through an IR, a restart while it plays (so each previous path runs and then goes
 // idle holding a spectrum and a block tail), silence longer than the IR and every part's
@@ -616,11 +628,11 @@ TEST_P(TwoStageRestart, SilenceAfterARestartStaysExactlyZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoStageRestart,
-                         ::testing::Values(RestartCase{480, false}, RestartCase{480, true}, RestartCase{512, false},
-                                           RestartCase{512, true}, RestartCase{441, false}, RestartCase{1000, true}),
+                         ::testing::Values(RestartCase {480, false}, RestartCase {480, true}, RestartCase {512, false},
+                                           RestartCase {512, true}, RestartCase {441, false}, RestartCase {1000, true}),
                          [](const ::testing::TestParamInfo<RestartCase>& info) {
                              return "calls" + std::to_string(info.param.callLength) +
-                                    (info.param.bringInZeroIr ? "_zeroIrBroughtIn" : "_nothingBroughtIn");
+                                 (info.param.bringInZeroIr ? "_zeroIrBroughtIn" : "_nothingBroughtIn");
                          });
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(ControllerBlock, AWriterThatMarksTheSceneWhileTheBlockWaitsGetsItsUpdateRun
 TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
 {
     Controller c;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop {false};
     std::vector<std::thread> audio;
     for (uint32_t owner = 1; owner <= 3; ++owner) {
         audio.emplace_back([&, owner] {
@@ -55,8 +55,7 @@ TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
             while (!stop) {
                 const auto start = std::chrono::steady_clock::now();
                 block.run(c, 128, id);
-                std::this_thread::sleep_for(std::chrono::steady_clock::now() - start +
-                                            std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::steady_clock::now() - start + std::chrono::microseconds(200));
             }
         });
     }

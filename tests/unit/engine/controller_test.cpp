@@ -15,7 +15,10 @@
 
 namespace {
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(ControllerDefaultRoom, IsTheFourWallsTwoMicsAndView)
 {
@@ -142,7 +145,7 @@ TEST(ControllerOwners, RegistrationRedrawsForZeroAndForATakenId)
     const uint32_t second = c.registerOwner(first);
     EXPECT_NE(second, first);
     EXPECT_NE(second, 0u);
-    EXPECT_EQ(c.ownerIds, (std::vector<uint32_t>{first, second}));
+    EXPECT_EQ(c.ownerIds, (std::vector<uint32_t> {first, second}));
     EXPECT_EQ(c.registerOwner(77), 77u);
 }
 
@@ -192,8 +195,11 @@ TEST(ControllerBlock, HugeGainsAndDistancesKeepTheOutputsFinite)
     const struct {
         const char* name;
         float sourceDistance, sourceGain, micGain;
-    } cases[] = {{"distance 1e20", 1e20f, 0, 0}, {"source gain 800 dB", 1, 800, 0}, {"mic gain 1000 dB", 1, 0, 1000},
-                 {"all at once", 3e38f, 3e38f, 3e38f}, {"no distance, endless gain", 0, 3e38f, 0}};
+    } cases[] = {{"distance 1e20", 1e20f, 0, 0},
+                 {"source gain 800 dB", 1, 800, 0},
+                 {"mic gain 1000 dB", 1, 0, 1000},
+                 {"all at once", 3e38f, 3e38f, 3e38f},
+                 {"no distance, endless gain", 0, 3e38f, 0}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         Controller c;
@@ -288,7 +294,7 @@ TEST(ControllerOwners, UnregisteringRemovesOnlyThatOwnersSourcesWithTheirEntries
     ASSERT_EQ(c.simulations.size(), 1u);
     EXPECT_EQ(c.simulations[0], survivor);
     EXPECT_EQ(c.revision, revision + 1);
-    EXPECT_EQ(c.ownerIds, std::vector<uint32_t>{2});
+    EXPECT_EQ(c.ownerIds, std::vector<uint32_t> {2});
     EXPECT_TRUE(c.dirty);
 }
 
@@ -311,7 +317,7 @@ TEST(ControllerOwners, AReclaimedIdReplacesTheOwnersOwnAndReleasesItsSources)
         SCOPED_TRACE(testing::Message() << r.current << " -> " << r.restored);
         const uint32_t revision = c.revision;
         EXPECT_FALSE(c.reclaimOwner(r.current, r.restored));
-        EXPECT_EQ(c.ownerIds, (std::vector<uint32_t>{1, 2}));
+        EXPECT_EQ(c.ownerIds, (std::vector<uint32_t> {1, 2}));
         EXPECT_EQ(c.room.sources.size(), 2u);
         EXPECT_EQ(c.revision, revision);
         EXPECT_EQ(c.stateId, 5);
@@ -321,7 +327,7 @@ TEST(ControllerOwners, AReclaimedIdReplacesTheOwnersOwnAndReleasesItsSources)
     const uint32_t revision = c.revision;
     c.dirty = false;
     ASSERT_TRUE(c.reclaimOwner(1, 7));
-    EXPECT_EQ(c.ownerIds, (std::vector<uint32_t>{7, 2}));
+    EXPECT_EQ(c.ownerIds, (std::vector<uint32_t> {7, 2}));
     ASSERT_EQ(c.room.sources.size(), 1u);
     EXPECT_EQ(c.room.sources[0].owner, 2u);
     ASSERT_EQ(c.simulations.size(), 1u);

@@ -1,7 +1,7 @@
 // The nine built-in source and microphone patterns against their reference values: band and
 // knot layout, levels on the axes and at the extremes, ranges, neighbour steps, lookups.
-#include "patterns/pfr.h"
 #include "patterns/builtin_patterns.h"
+#include "patterns/pfr.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,19 @@ struct PatternFacts {
     std::vector<Level> more;  // further reference levels at knots
 };
 
-void PrintTo(const PatternFacts& f, std::ostream* os) { *os << f.label; }
+void PrintTo(const PatternFacts& f, std::ostream* os)
+{
+    *os << f.label;
+}
 
-Extreme at(float level, std::initializer_list<double> degrees) { return {level, degrees}; }
-Extreme bound(float level) { return {level, {}}; }
+Extreme at(float level, std::initializer_list<double> degrees)
+{
+    return {level, degrees};
+}
+Extreme bound(float level)
+{
+    return {level, {}};
+}
 
 const std::vector<PatternFacts>& patterns()
 {
@@ -77,7 +86,15 @@ const std::vector<PatternFacts>& patterns()
         const std::vector<double> eighteenAxes(std::begin(eighteen), std::end(eighteen));
         const std::vector<double> micAxes = {0, 90, 180, 270};
 
-        p.push_back({"Voice", makeVoicePfr, 1, "Pfr", 75, 0.0, 4.8, 2.04f, true,
+        p.push_back({"Voice",
+                     makeVoicePfr,
+                     1,
+                     "Pfr",
+                     75,
+                     0.0,
+                     4.8,
+                     2.04f,
+                     true,
                      {0, 91.2, 177.6, -177.6, -91.2},
                      {{187.5f, {-0.80f, -0.72f, -0.62f, -0.66f, -0.43f}, at(-1.57f, {-144}), bound(-0.07f)},
                       {375, {-0.79f, -1.20f, -2.78f, -2.87f, -2.38f}, at(-3.41f, {-148.8}), bound(-0.07f)},
@@ -89,7 +106,16 @@ const std::vector<PatternFacts>& patterns()
                       {24000, {-0.35f, -11.20f, -17.89f, -18.04f, -11.84f}, at(-18.06f, {-172.8}), bound(-0.07f)}},
                      {}});
 
-        p.push_back({"Brass", makeBrassPfr, 2, "Pfr", 20, 0.81, 18.0, 2.04f, true, eighteenAxes,
+        p.push_back({"Brass",
+                     makeBrassPfr,
+                     2,
+                     "Pfr",
+                     20,
+                     0.81,
+                     18.0,
+                     2.04f,
+                     true,
+                     eighteenAxes,
                      {{187.5f, {-0.45f, -1.91f, -3.18f, -1.50f}, at(-3.18f, {-179.19}), bound(-0.45f)},
                       {375, {-0.90f, -2.98f, -4.08f, -2.46f}, at(-4.08f, {-179.19}), bound(-0.45f)},
                       {750, {-1.14f, -3.66f, -4.58f, -3.10f}, at(-4.58f, {-179.19}), bound(-0.45f)},
@@ -100,7 +126,16 @@ const std::vector<PatternFacts>& patterns()
                       {24000, {-3.15f, -10.51f, -6.14f, -6.68f}, at(-10.51f, {90.81}), bound(-0.45f)}},
                      {{187.5f, -17.19, -0.54f}}});
 
-        p.push_back({"Winds", makeWindsPfr, 3, "Pfr", 12, 0.0, 30.0, 2.04f, true, {0, 90, 180, -90},
+        p.push_back({"Winds",
+                     makeWindsPfr,
+                     3,
+                     "Pfr",
+                     12,
+                     0.0,
+                     30.0,
+                     2.04f,
+                     true,
+                     {0, 90, 180, -90},
                      {{187.5f, {-0.97f, -2.21f, -3.67f, -2.04f}, at(-3.67f, {180}), bound(-0.97f)},
                       {375, {-0.97f, -2.21f, -3.67f, -2.04f}, at(-3.67f, {180}), bound(-0.97f)},
                       {750, {-0.97f, -2.21f, -3.67f, -2.04f}, at(-3.67f, {180}), bound(-0.97f)},
@@ -109,11 +144,23 @@ const std::vector<PatternFacts>& patterns()
                       {6000, {-2.31f, -5.46f, -8.87f, -5.45f}, at(-8.87f, {180}), bound(-0.97f)},
                       {12000, {-1.84f, -3.97f, -6.87f, -4.22f}, at(-6.87f, {180}), bound(-0.97f)},
                       {24000, {-1.99f, -4.16f, -6.98f, -4.29f}, at(-6.98f, {180}), bound(-0.97f)}},
-                     {{187.5f, 150, -3.47f}, {187.5f, -150, -3.40f},
-                      {375, 150, -3.47f}, {375, -150, -3.40f},
-                      {750, 150, -3.48f}, {750, -150, -3.41f}}});
+                     {{187.5f, 150, -3.47f},
+                      {187.5f, -150, -3.40f},
+                      {375, 150, -3.47f},
+                      {375, -150, -3.40f},
+                      {750, 150, -3.48f},
+                      {750, -150, -3.41f}}});
 
-        p.push_back({"Strings", makeStringsPfr, 4, "Pfr", 20, 0.81, 18.0, 2.04f, true, eighteenAxes,
+        p.push_back({"Strings",
+                     makeStringsPfr,
+                     4,
+                     "Pfr",
+                     20,
+                     0.81,
+                     18.0,
+                     2.04f,
+                     true,
+                     eighteenAxes,
                      {{187.5f, {-1.51f, -5.30f, -6.35f, -5.00f}, at(-6.37f, {-161.19}), bound(-0.41f)},
                       {375, {-0.41f, -1.04f, -3.27f, -2.38f}, at(-3.54f, {-143.19}), bound(-0.41f)},
                       {750, {-0.78f, -3.47f, -5.33f, -3.04f}, at(-5.33f, {-179.19}), bound(-0.41f)},
@@ -124,7 +171,16 @@ const std::vector<PatternFacts>& patterns()
                       {24000, {-2.13f, -7.46f, -12.56f, -6.97f}, at(-12.62f, {162.81}), bound(-0.41f)}},
                      {}});
 
-        p.push_back({"Sm57", makeSm57Pfr, 1, "SM-57", 72, 0.0, 5.0, 2.57f, false, micAxes,
+        p.push_back({"Sm57",
+                     makeSm57Pfr,
+                     1,
+                     "SM-57",
+                     72,
+                     0.0,
+                     5.0,
+                     2.57f,
+                     false,
+                     micAxes,
                      {{125, {0.00f, -4.84f, -17.65f, -6.03f}, at(-17.99f, {190}), at(0.00f, {0})},
                       {250, {0.00f, -6.12f, -23.63f, -6.63f}, at(-25.61f, {200}), at(0.00f, {0})},
                       {500, {0.00f, -6.47f, -26.29f, -6.36f}, at(-26.76f, {170}), at(0.00f, {0})},
@@ -135,7 +191,16 @@ const std::vector<PatternFacts>& patterns()
                       {16000, {-0.15f, -15.68f, -10.98f, -15.92f}, at(-17.63f, {255}), at(0.00f, {355})}},
                      {}});
 
-        p.push_back({"Sm58", makeSm58Pfr, 2, "SM-58", 72, 0.0, 5.0, 5.06f, false, micAxes,
+        p.push_back({"Sm58",
+                     makeSm58Pfr,
+                     2,
+                     "SM-58",
+                     72,
+                     0.0,
+                     5.0,
+                     5.06f,
+                     false,
+                     micAxes,
                      {{125, {0.00f, -7.17f, -15.10f, -6.69f}, at(-15.72f, {205}), at(0.00f, {0})},
                       {250, {0.00f, -8.68f, -15.29f, -7.84f}, at(-21.32f, {225}), at(0.00f, {0})},
                       {500, {0.00f, -8.61f, -17.94f, -7.94f}, at(-31.02f, {220}), at(0.00f, {0})},
@@ -146,7 +211,16 @@ const std::vector<PatternFacts>& patterns()
                       {16000, {0.00f, -17.74f, -8.24f, -19.87f}, at(-25.53f, {255}), at(0.00f, {0, 5})}},
                      {}});
 
-        p.push_back({"Nt2a", makeNt2aPfr, 3, "NT2A", 72, 0.0, 5.0, 8.83f, false, micAxes,
+        p.push_back({"Nt2a",
+                     makeNt2aPfr,
+                     3,
+                     "NT2A",
+                     72,
+                     0.0,
+                     5.0,
+                     8.83f,
+                     false,
+                     micAxes,
                      {{125, {-5.91f, -10.17f, -6.66f, -4.50f}, at(-10.17f, {90}), at(0.00f, {75})},
                       {250, {-5.77f, -9.09f, -6.46f, -4.73f}, at(-9.09f, {90}), at(0.00f, {75})},
                       {500, {-5.86f, -9.95f, -6.59f, -4.25f}, at(-9.95f, {90}), at(0.00f, {75})},
@@ -155,10 +229,23 @@ const std::vector<PatternFacts>& patterns()
                       {4000, {-5.17f, -7.78f, -5.51f, -5.21f}, at(-7.78f, {90}), at(0.00f, {75})},
                       {8000, {-6.01f, -0.83f, -6.81f, -3.55f}, at(-6.84f, {175}), at(0.00f, {85})},
                       {16000, {-3.35f, -7.02f, -3.82f, -7.57f}, at(-8.11f, {275}), at(0.00f, {265})}},
-                     {{125, 80, -0.38f}, {125, 85, -1.34f}, {125, 95, -3.77f}, {125, 100, -2.54f},
-                      {125, 260, -1.94f}, {125, 265, -7.78f}}});
+                     {{125, 80, -0.38f},
+                      {125, 85, -1.34f},
+                      {125, 95, -3.77f},
+                      {125, 100, -2.54f},
+                      {125, 260, -1.94f},
+                      {125, 265, -7.78f}}});
 
-        p.push_back({"EarLeft", makeEarLeftPfr, 4, "Ear (L)", 72, 0.0, 5.0, 4.64f, false, micAxes,
+        p.push_back({"EarLeft",
+                     makeEarLeftPfr,
+                     4,
+                     "Ear (L)",
+                     72,
+                     0.0,
+                     5.0,
+                     4.64f,
+                     false,
+                     micAxes,
                      {{125, {-4.41f, -4.27f, -4.20f, -3.67f}, at(-5.03f, {245}), at(-3.67f, {270})},
                       {250, {-4.66f, -4.22f, -4.52f, -3.90f}, at(-4.87f, {85}), at(-3.90f, {270})},
                       {500, {-5.33f, -4.21f, -5.41f, -4.90f}, at(-6.66f, {220}), at(-4.21f, {90, 100})},
@@ -169,7 +256,16 @@ const std::vector<PatternFacts>& patterns()
                       {16000, {-14.17f, -1.26f, -15.03f, -24.63f}, at(-27.40f, {310}), at(-1.26f, {90})}},
                      {}});
 
-        p.push_back({"EarRight", makeEarRightPfr, 5, "Ear (R)", 72, 0.0, 5.0, 4.54f, false, micAxes,
+        p.push_back({"EarRight",
+                     makeEarRightPfr,
+                     5,
+                     "Ear (R)",
+                     72,
+                     0.0,
+                     5.0,
+                     4.54f,
+                     false,
+                     micAxes,
                      {{125, {-4.10f, -4.95f, -3.94f, -4.50f}, at(-5.99f, {115}), at(-3.34f, {110})},
                       {250, {-4.49f, -4.32f, -4.40f, -4.42f}, at(-4.83f, {235}), at(-3.93f, {110})},
                       {500, {-5.06f, -4.80f, -5.53f, -4.43f}, at(-6.29f, {145}), at(-4.40f, {285, 290})},
@@ -228,7 +324,7 @@ std::string number(double v)
 // ---------------------------------------------------------------------------------------
 // Per pattern.
 
-class BuiltinPattern : public ::testing::TestWithParam<PatternFacts> {};
+class BuiltinPattern : public ::testing::TestWithParam<PatternFacts> { };
 
 TEST_P(BuiltinPattern, HasItsTypeNameAndEightOctaveBands)
 {
@@ -452,9 +548,12 @@ std::vector<ReferenceLevel> referenceLevels()
     return out;
 }
 
-void PrintTo(const ReferenceLevel& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const ReferenceLevel& r, std::ostream* os)
+{
+    *os << r.name;
+}
 
-class BuiltinLevel : public ::testing::TestWithParam<ReferenceLevel> {};
+class BuiltinLevel : public ::testing::TestWithParam<ReferenceLevel> { };
 
 TEST_P(BuiltinLevel, IsTheKnotAtItsAngle)
 {
@@ -482,9 +581,12 @@ struct Lookup {
     float level;
 };
 
-void PrintTo(const Lookup& l, std::ostream* os) { *os << l.name; }
+void PrintTo(const Lookup& l, std::ostream* os)
+{
+    *os << l.name;
+}
 
-class BuiltinLookup : public ::testing::TestWithParam<Lookup> {};
+class BuiltinLookup : public ::testing::TestWithParam<Lookup> { };
 
 TEST_P(BuiltinLookup, GivesTheExpectedLevel)
 {
@@ -492,30 +594,29 @@ TEST_P(BuiltinLookup, GivesTheExpectedLevel)
     EXPECT_NEAR(l.make().levelDb(radians(l.degrees), l.hz), l.level, kLookupTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builtin, BuiltinLookup,
-    ::testing::Values(
-        // The 0-degree knot keeps the first row's level, not the second 0-degree row's -0.83.
-        Lookup{"VoiceAtZeroKeepsTheFirstRow", makeVoicePfr, 187.5f, 0, -0.80f},
-        // Before the first knot at 0.81 degrees and after the last at 342.81: held flat.
-        Lookup{"BrassBeforeItsFirstKnot", makeBrassPfr, 187.5f, 0, -0.45f},
-        Lookup{"BrassAfterItsLastKnot", makeBrassPfr, 187.5f, 350, -0.54f},
-        Lookup{"BrassBelowItsLowestBand", makeBrassPfr, 20, 350, -0.54f},
-        Lookup{"WindsAboveItsHighestBand", makeWindsPfr, 30000, 180, -6.98f},
-        Lookup{"VoiceBelowItsLowestBand", makeVoicePfr, 20, 91.2, -0.72f},
-        Lookup{"StringsAboveItsHighestBand", makeStringsPfr, 30000, 90.81, -7.46f},
-        Lookup{"Sm57RearAt125Hz", makeSm57Pfr, 125, 180, -17.65f},
-        Lookup{"Sm57RearAt500Hz", makeSm57Pfr, 500, 180, -26.29f},
-        Lookup{"Sm57RearAt16kHz", makeSm57Pfr, 16000, 180, -10.98f},
-        Lookup{"Sm57FrontAt1kHz", makeSm57Pfr, 1000, 0, 0.00f},
-        Lookup{"Sm57RearHalfwayFrom250To500Hz", makeSm57Pfr, 375, 180, -24.96f},
-        Lookup{"Sm57At357DegreesIsThe355Knot", makeSm57Pfr, 2000, 357, 0.00f},
-        Lookup{"Sm57AtTheFullTurnIsThe355Knot", makeSm57Pfr, 16000, 360 - 1e-4, 0.00f},
-        Lookup{"Sm57Below125Hz", makeSm57Pfr, 60, 180, -17.65f},
-        Lookup{"Sm57Above16kHz", makeSm57Pfr, 20000, 180, -10.98f},
-        Lookup{"EarLeftRightSideAt4kHz", makeEarLeftPfr, 4000, 270, -18.50f},
-        Lookup{"EarRightLeftSideAt4kHz", makeEarRightPfr, 4000, 90, -14.95f}),
-    [](const ::testing::TestParamInfo<Lookup>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Builtin, BuiltinLookup,
+                         ::testing::Values(
+                             // The 0-degree knot keeps the first row's level, not the second 0-degree row's -0.83.
+                             Lookup {"VoiceAtZeroKeepsTheFirstRow", makeVoicePfr, 187.5f, 0, -0.80f},
+                             // Before the first knot at 0.81 degrees and after the last at 342.81: held flat.
+                             Lookup {"BrassBeforeItsFirstKnot", makeBrassPfr, 187.5f, 0, -0.45f},
+                             Lookup {"BrassAfterItsLastKnot", makeBrassPfr, 187.5f, 350, -0.54f},
+                             Lookup {"BrassBelowItsLowestBand", makeBrassPfr, 20, 350, -0.54f},
+                             Lookup {"WindsAboveItsHighestBand", makeWindsPfr, 30000, 180, -6.98f},
+                             Lookup {"VoiceBelowItsLowestBand", makeVoicePfr, 20, 91.2, -0.72f},
+                             Lookup {"StringsAboveItsHighestBand", makeStringsPfr, 30000, 90.81, -7.46f},
+                             Lookup {"Sm57RearAt125Hz", makeSm57Pfr, 125, 180, -17.65f},
+                             Lookup {"Sm57RearAt500Hz", makeSm57Pfr, 500, 180, -26.29f},
+                             Lookup {"Sm57RearAt16kHz", makeSm57Pfr, 16000, 180, -10.98f},
+                             Lookup {"Sm57FrontAt1kHz", makeSm57Pfr, 1000, 0, 0.00f},
+                             Lookup {"Sm57RearHalfwayFrom250To500Hz", makeSm57Pfr, 375, 180, -24.96f},
+                             Lookup {"Sm57At357DegreesIsThe355Knot", makeSm57Pfr, 2000, 357, 0.00f},
+                             Lookup {"Sm57AtTheFullTurnIsThe355Knot", makeSm57Pfr, 16000, 360 - 1e-4, 0.00f},
+                             Lookup {"Sm57Below125Hz", makeSm57Pfr, 60, 180, -17.65f},
+                             Lookup {"Sm57Above16kHz", makeSm57Pfr, 20000, 180, -10.98f},
+                             Lookup {"EarLeftRightSideAt4kHz", makeEarLeftPfr, 4000, 270, -18.50f},
+                             Lookup {"EarRightLeftSideAt4kHz", makeEarRightPfr, 4000, 90, -14.95f}),
+                         [](const ::testing::TestParamInfo<Lookup>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------
 // Identities and regions across bands.
@@ -563,13 +664,16 @@ TEST(BuiltinWinds, LowBandsShareTheirRowsAnd750HzDiffersOnlyBesideTheBack)
 struct EarRegions {
     std::string label;
     Pfr (*make)();
-    double loudFrom, loudTo;    // degrees holding the band's highest level from 1000 Hz up
+    double loudFrom, loudTo;  // degrees holding the band's highest level from 1000 Hz up
     double quietFrom, quietTo;  // and its lowest
 };
 
-void PrintTo(const EarRegions& e, std::ostream* os) { *os << e.label; }
+void PrintTo(const EarRegions& e, std::ostream* os)
+{
+    *os << e.label;
+}
 
-class BuiltinEar : public ::testing::TestWithParam<EarRegions> {};
+class BuiltinEar : public ::testing::TestWithParam<EarRegions> { };
 
 TEST_P(BuiltinEar, IsEvenUpTo500HzAndShadowedOnTheFarSideAbove)
 {
@@ -596,8 +700,8 @@ TEST_P(BuiltinEar, IsEvenUpTo500HzAndShadowedOnTheFarSideAbove)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builtin, BuiltinEar,
-                         ::testing::Values(EarRegions{"Left", makeEarLeftPfr, 40, 90, 240, 310},
-                                           EarRegions{"Right", makeEarRightPfr, 260, 335, 60, 135}),
+                         ::testing::Values(EarRegions {"Left", makeEarLeftPfr, 40, 90, 240, 310},
+                                           EarRegions {"Right", makeEarRightPfr, 260, 335, 60, 135}),
                          [](const ::testing::TestParamInfo<EarRegions>& info) { return info.param.label; });
 
 }  // namespace

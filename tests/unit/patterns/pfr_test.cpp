@@ -39,18 +39,18 @@ TEST(PfrAddBand, DropsRowsWithinAHundredthOfARadianOfTheRowBefore)
 {
     Pfr pfr;
     // 360 degrees wraps to just above 0 rad, so the 0-degree row sorts first and stays.
-    auto wrapped = std::vector<PatternRow>{{360, -1}, {0, -2}, {180, -3}};
+    auto wrapped = std::vector<PatternRow> {{360, -1}, {0, -2}, {180, -3}};
     pfr.addBand(wrapped, 100);
     ASSERT_EQ(pfr.bands[0].curve.points.size(), 2u);
     EXPECT_EQ(pfr.bands[0].curve.points[0].y, -2.0f);
 
-    auto chain = std::vector<PatternRow>{{0, -1}, {0.3f, -2}, {0.6f, -3}, {90, -4}};
+    auto chain = std::vector<PatternRow> {{0, -1}, {0.3f, -2}, {0.6f, -3}, {90, -4}};
     pfr.addBand(chain, 200);
     ASSERT_EQ(pfr.bands[1].curve.points.size(), 2u);
     EXPECT_EQ(pfr.bands[1].curve.points[0].y, -1.0f);
     EXPECT_EQ(pfr.bands[1].curve.points[1].y, -4.0f);
 
-    auto withNan = std::vector<PatternRow>{{0, -1}, {NAN, -9}, {90, -4}};
+    auto withNan = std::vector<PatternRow> {{0, -1}, {NAN, -9}, {90, -4}};
     pfr.addBand(withNan, 300);
     for (const Pos& p : pfr.bands[2].curve.points)
         EXPECT_NE(p.y, -9.0f);
@@ -60,7 +60,7 @@ TEST(PfrAddBand, RowsOfExactlyEqualAngleKeepTheOneGivenFirst)
 {
     // Whatever the sort does with ties, the first of the equal rows carries the level.
     Pfr pfr;
-    auto rows = std::vector<PatternRow>{{0, -0.8f}, {4.8f, -1}, {-4.8f, -1}, {0, -0.83f}, {0, -0.8f}};
+    auto rows = std::vector<PatternRow> {{0, -0.8f}, {4.8f, -1}, {-4.8f, -1}, {0, -0.83f}, {0, -0.8f}};
     pfr.addBand(rows, 187.5f);
     ASSERT_EQ(pfr.bands[0].curve.points.size(), 3u);
     EXPECT_EQ(pfr.bands[0].curve.points[0].x, 0.0f);
@@ -93,7 +93,7 @@ TEST(PfrLevel, NoBandsIsZeroAndOneBandIgnoresFrequency)
 {
     Pfr pfr;
     EXPECT_EQ(pfr.levelDb(1.0f, 500), 0.0f);
-    auto rows = std::vector<PatternRow>{{0, -2}, {90, -6}};
+    auto rows = std::vector<PatternRow> {{0, -2}, {90, -6}};
     pfr.addBand(rows, 1000);
     EXPECT_EQ(pfr.levelDb(0.0f, 20), -2.0f);
     EXPECT_EQ(pfr.levelDb(0.0f, 40000), -2.0f);
@@ -105,7 +105,7 @@ TEST(PfrLevel, InterpolatesLinearlyInFrequencyAndHoldsBeyondTheEndBands)
 {
     Pfr pfr;
     for (float f : {100.0f, 200.0f, 400.0f}) {
-        auto rows = std::vector<PatternRow>{{0, -f / 100}, {180, -f / 10}};
+        auto rows = std::vector<PatternRow> {{0, -f / 100}, {180, -f / 10}};
         pfr.addBand(rows, f);
     }
     EXPECT_EQ(pfr.levelDb(0, 20), -1.0f);
@@ -128,8 +128,8 @@ TEST(PfrLevel, ABandWithoutKnotsIsNotANumber)
 TEST(PfrBake, BuildsTheAngleByBinTableFromTheLevels)
 {
     Pfr pfr;
-    auto low = std::vector<PatternRow>{{0, -1}, {90, -10}, {355, -3}};
-    auto high = std::vector<PatternRow>{{0, -2}, {90, -20}, {355, -6}};
+    auto low = std::vector<PatternRow> {{0, -1}, {90, -10}, {355, -3}};
+    auto high = std::vector<PatternRow> {{0, -2}, {90, -20}, {355, -6}};
     pfr.addBand(low, 1000);
     pfr.addBand(high, 4000);
     pfr.bake(128, 100, 48000);
@@ -171,9 +171,12 @@ struct TypeCase {
     int expected;  // pattern type chosen, starting from Omni
 };
 
-std::ostream& operator<<(std::ostream& os, const TypeCase& c) { return os << c.type; }
+std::ostream& operator<<(std::ostream& os, const TypeCase& c)
+{
+    return os << c.type;
+}
 
-class MicTypeRounding : public ::testing::TestWithParam<TypeCase> {};
+class MicTypeRounding : public ::testing::TestWithParam<TypeCase> { };
 
 TEST_P(MicTypeRounding, PicksTheNearestTypeOrKeepsTheCurrentPattern)
 {
@@ -188,9 +191,8 @@ TEST_P(MicTypeRounding, PicksTheNearestTypeOrKeepsTheCurrentPattern)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MicTypeRounding,
-                         ::testing::Values(TypeCase{2.5f, 3}, TypeCase{2.49f, 2}, TypeCase{0.4f, 0},
-                                           TypeCase{5, 5}, TypeCase{7, 0}, TypeCase{-1, 0},
-                                           TypeCase{NAN, 0}, TypeCase{1e20f, 0}));
+                         ::testing::Values(TypeCase {2.5f, 3}, TypeCase {2.49f, 2}, TypeCase {0.4f, 0}, TypeCase {5, 5},
+                                           TypeCase {7, 0}, TypeCase {-1, 0}, TypeCase {NAN, 0}, TypeCase {1e20f, 0}));
 
 TEST(SelectPattern, SourcesTakeSourcePatternsAndMicsMicPatterns)
 {

@@ -201,9 +201,12 @@ struct ChannelCase {
     int index;
 };
 
-std::ostream& operator<<(std::ostream& os, const ChannelCase& c) { return os << c.channel; }
+std::ostream& operator<<(std::ostream& os, const ChannelCase& c)
+{
+    return os << c.channel;
+}
 
-class OutputChannel : public ::testing::TestWithParam<ChannelCase> {};
+class OutputChannel : public ::testing::TestWithParam<ChannelCase> { };
 
 TEST_P(OutputChannel, RoundsHalfAwayFromZeroAndClampsToEightOutputs)
 {
@@ -211,10 +214,10 @@ TEST_P(OutputChannel, RoundsHalfAwayFromZeroAndClampsToEightOutputs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputChannel,
-                         ::testing::Values(ChannelCase{1, 0}, ChannelCase{0, 0}, ChannelCase{-3, 0},
-                                           ChannelCase{2.5f, 2}, ChannelCase{2.49f, 1}, ChannelCase{1.5f, 1},
-                                           ChannelCase{8, 7}, ChannelCase{9, 7}, ChannelCase{1e30f, 7},
-                                           ChannelCase{7.5f, 7}, ChannelCase{NAN, 0}, ChannelCase{-INFINITY, 0},
-                                           ChannelCase{INFINITY, 7}));
+                         ::testing::Values(ChannelCase {1, 0}, ChannelCase {0, 0}, ChannelCase {-3, 0},
+                                           ChannelCase {2.5f, 2}, ChannelCase {2.49f, 1}, ChannelCase {1.5f, 1},
+                                           ChannelCase {8, 7}, ChannelCase {9, 7}, ChannelCase {1e30f, 7},
+                                           ChannelCase {7.5f, 7}, ChannelCase {NAN, 0}, ChannelCase {-INFINITY, 0},
+                                           ChannelCase {INFINITY, 7}));
 
 }  // namespace

@@ -15,7 +15,7 @@ const double kHalfPi = 1.5707963267948966;
 
 WallModel wallBetween(Pos a, Pos b)
 {
-    return WallModel(WallPoint{a, 0}, WallPoint{b, 0});
+    return WallModel(WallPoint {a, 0}, WallPoint {b, 0});
 }
 
 Curve flatCurve(float value)
@@ -45,7 +45,7 @@ TEST(WallRecord, TheConstructorResamplesTheDefaultCurves)
 struct GeometryCase {
     Pos start, end;
     Pos direction;  // hand computed
-    Pos normal;     // direction turned a quarter turn counter-clockwise
+    Pos normal;  // direction turned a quarter turn counter-clockwise
 };
 
 TEST(WallPrepare, DirectionIsTheUnitVectorAndNormalTurnsCounterClockwise)
@@ -78,8 +78,8 @@ TEST(WallPrepare, ArbitraryWallGivesAnOrthonormalRightHandedPair)
     EXPECT_NEAR(dot(wall.normal, wall.normal), 1.0f, 1e-6f);
     EXPECT_NEAR(dot(wall.direction, wall.normal), 0.0f, 1e-6f);
     EXPECT_NEAR(cross(wall.direction, wall.normal), 1.0f, 1e-6f);  // normal on the left
-    EXPECT_NEAR(cross(wall.direction, along), 0.0f, 1e-5f);        // parallel to the wall
-    EXPECT_GT(dot(wall.direction, along), 0.0f);                   // from start to end
+    EXPECT_NEAR(cross(wall.direction, along), 0.0f, 1e-5f);  // parallel to the wall
+    EXPECT_GT(dot(wall.direction, along), 0.0f);  // from start to end
 }
 
 TEST(WallPrepare, ZeroLengthWallHasNaNDirectionAndNormal)
@@ -132,14 +132,12 @@ struct CapCase {
 TEST(WallPrepare, ReflectivityTakenInZeroToPointNineNineDiffusivityCappedAndMappedThroughTan)
 {
     const CapCase cases[] = {
-        {0.5f, 0.5f, 0.5, 1.0},                 // tan(pi/4)
-        {0.99f, 0.99f, 0.99, 63.6567},          // at the caps
-        {1.0f, 1.0f, 0.99, 63.6567},            // tan(0.99 pi/2)
-        {1.7f, 3.0f, 0.99, 63.6567},            // far above the caps
-        {0.0f, 0.0f, 0.0, 0.0},
-        {-0.25f, -0.5f, 0.0, -1.0},             // a negative reflectivity would grow the IR
-        {-1.5f, 0.5f, 0.0, 1.0},
-        {0.3f, 1.0f / 3, 0.3, 0.57735027},      // tan(pi/6)
+        {0.5f, 0.5f, 0.5, 1.0},  // tan(pi/4)
+        {0.99f, 0.99f, 0.99, 63.6567},  // at the caps
+        {1.0f, 1.0f, 0.99, 63.6567},  // tan(0.99 pi/2)
+        {1.7f, 3.0f, 0.99, 63.6567},  // far above the caps
+        {0.0f, 0.0f, 0.0, 0.0},        {-0.25f, -0.5f, 0.0, -1.0},  // a negative reflectivity would grow the IR
+        {-1.5f, 0.5f, 0.0, 1.0},       {0.3f, 1.0f / 3, 0.3, 0.57735027},  // tan(pi/6)
     };
     for (const CapCase& c : cases) {
         WallModel wall = wallBetween(Pos(0, 0), Pos(0, 1));
@@ -204,7 +202,7 @@ TEST(WallPrepare, BinCountResizesTheTablesAndNoBinsLeavesThemEmpty)
     ASSERT_EQ(wall.reflectivityBins.size(), 16u);
     ASSERT_EQ(wall.diffusivityBins.size(), 16u);
     EXPECT_NEAR(wall.reflectivityBins[4], 0.875f, 1e-5f);  // 6 kHz
-    EXPECT_NEAR(wall.reflectivityBins[12], 0.6f, 1e-5f);   // 18 kHz
+    EXPECT_NEAR(wall.reflectivityBins[12], 0.6f, 1e-5f);  // 18 kHz
     EXPECT_EQ(wall.dirty, 0);
     for (int bins : {0, -3}) {
         wall.dirty = 1;

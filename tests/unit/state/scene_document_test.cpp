@@ -24,7 +24,10 @@ namespace {
 
 using nlohmann::json;
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // A file checked in beside this one, without its final newline; empty when it cannot be read.
 std::string checkedInText(const char* name)
@@ -58,13 +61,13 @@ std::string describe(Controller& c)
 {
     SharedHold hold(c.room.queue);  // also proves a rejected load released the lock
     std::ostringstream os;
-    os << std::hexfloat << "stateId " << c.stateId.load() << " dirty " << c.dirty.load()
-       << " revision " << c.revision << " room " << int(c.room.dirty) << "\nair "
-       << c.atmosphere.altitude << " " << c.atmosphere.temperature << " " << c.atmosphere.humidityPct
-       << " " << int(c.atmosphere.dirty) << "\nview " << c.view.center << c.view.scale << "\n";
+    os << std::hexfloat << "stateId " << c.stateId.load() << " dirty " << c.dirty.load() << " revision " << c.revision
+       << " room " << int(c.room.dirty) << "\nair " << c.atmosphere.altitude << " " << c.atmosphere.temperature << " "
+       << c.atmosphere.humidityPct << " " << int(c.atmosphere.dirty) << "\nview " << c.view.center << c.view.scale
+       << "\n";
     for (const WallModel& w : c.room.walls) {
-        os << "wall " << w.start.pos << w.start.selected << w.end.pos << w.end.selected << " "
-           << w.selected << " " << int(w.dirty);
+        os << "wall " << w.start.pos << w.start.selected << w.end.pos << w.end.selected << " " << w.selected << " "
+           << int(w.dirty);
         for (const Curve* curve : {&w.reflectivity, &w.diffusivity}) {
             os << "\n  curve " << curve->resolution;
             for (const Pos& p : curve->points)
@@ -73,12 +76,12 @@ std::string describe(Controller& c)
         os << "\n";
     }
     for (const SourceModel& s : c.room.sources)
-        os << "source " << s.pos << s.orientation << s.owner << " " << s.name << " " << s.gain << " "
-           << s.ogDist << " " << s.type << " " << s.band << " " << s.channel << " " << s.selected << " "
-           << s.pattern << " " << int(s.dirty) << " " << s.setupTimer << " " << int(s.patternDirty) << "\n";
+        os << "source " << s.pos << s.orientation << s.owner << " " << s.name << " " << s.gain << " " << s.ogDist << " "
+           << s.type << " " << s.band << " " << s.channel << " " << s.selected << " " << s.pattern << " "
+           << int(s.dirty) << " " << s.setupTimer << " " << int(s.patternDirty) << "\n";
     for (const MicModel& m : c.room.mics) {
-        os << "mic " << m.pos << m.orientation << m.gain << " " << m.type << " " << m.band << " "
-           << m.channel << " " << m.selected << " " << m.pattern << " " << int(m.patternDirty);
+        os << "mic " << m.pos << m.orientation << m.gain << " " << m.type << " " << m.band << " " << m.channel << " "
+           << m.selected << " " << m.pattern << " " << int(m.patternDirty);
         for (const ConvolutionChannel* channel : m.channels)
             os << " " << channel;
         os << "\n";
@@ -121,10 +124,9 @@ void prepare(Controller& c)
 // ---------------------------------------------------------------------------------------
 // The text
 
-const char* const kDefaultSourceText =
-    "{\"channel\":0.0,\"gain\":0.0,\"name\":\"Source\",\"ogDist\":1.0,"
-    "\"orientation\":{\"x\":-4.371138828673793e-08,\"y\":-1.0},\"owner\":42,"
-    "\"pos\":{\"x\":0.0,\"y\":0.0},\"selected\":0,\"type\":1.0}";
+const char* const kDefaultSourceText = "{\"channel\":0.0,\"gain\":0.0,\"name\":\"Source\",\"ogDist\":1.0,"
+                                       "\"orientation\":{\"x\":-4.371138828673793e-08,\"y\":-1.0},\"owner\":42,"
+                                       "\"pos\":{\"x\":0.0,\"y\":0.0},\"selected\":0,\"type\":1.0}";
 
 TEST(SceneStateText, DefaultSceneWithOneSourceIsTheCompactSortedDocument)
 {
@@ -474,7 +476,8 @@ const ToleratedCase kTolerated[] = {
          EXPECT_EQ(c.room.sources[0].patternDirty, 1);
          expectSourcesMarked(c);
      }},
-    {"booleans read as 1 and 0", R"({"room": {"sources": [{"gain": true}], "mics": [{"gain": false}, {"gain": true}]}})", 0,
+    {"booleans read as 1 and 0",
+     R"({"room": {"sources": [{"gain": true}], "mics": [{"gain": false}, {"gain": true}]}})", 0,
      [](const Controller& c) {
          EXPECT_EQ(c.room.sources[0].gain, 1.0f);
          EXPECT_EQ(c.room.mics[0].gain, 0.0f);
@@ -482,7 +485,8 @@ const ToleratedCase kTolerated[] = {
      }},
     {"channels are truncated only in appended records",
      R"({"room": {"mics": [{"channel": 2.7}, {"channel": 2.7}, {"channel": 2.7}],
-                  "sources": [{"channel": 2.7}, {"channel": -1.5}]}})", 1,
+                  "sources": [{"channel": 2.7}, {"channel": -1.5}]}})",
+     1,
      [](const Controller& c) {
          ASSERT_EQ(c.room.mics.size(), 3u);
          ASSERT_EQ(c.room.sources.size(), 2u);
@@ -498,7 +502,8 @@ const ToleratedCase kTolerated[] = {
          expectSourcesMarked(c);
      }},
     {"orientations are normalised",
-     R"({"room": {"sources": [{"orientation": {"x": 3, "y": 4}}], "mics": [{"orientation": {"x": -3, "y": -4}}, {}]}})", 0,
+     R"({"room": {"sources": [{"orientation": {"x": 3, "y": 4}}], "mics": [{"orientation": {"x": -3, "y": -4}}, {}]}})",
+     0,
      [](const Controller& c) {
          EXPECT_EQ(c.room.sources[0].orientation.x, 0.6f);
          EXPECT_EQ(c.room.sources[0].orientation.y, 0.8f);
@@ -513,7 +518,8 @@ const ToleratedCase kTolerated[] = {
          EXPECT_EQ(c.room.sources[0].orientation.y, half);
      }},
     {"an orientation of length 0 keeps the old one",
-     R"({"room": {"sources": [{"orientation": {"x": 0, "y": 0}}], "mics": [{"orientation": {"x": 0, "y": -0.0}}, {}]}})", 0,
+     R"({"room": {"sources": [{"orientation": {"x": 0, "y": 0}}], "mics": [{"orientation": {"x": 0, "y": -0.0}}, {}]}})",
+     0,
      [](const Controller& c) {
          EXPECT_EQ(c.room.sources[0].orientation.x, 0.0f);
          EXPECT_EQ(c.room.sources[0].orientation.y, 1.0f);
@@ -529,7 +535,8 @@ const ToleratedCase kTolerated[] = {
     {"points null, {} and [] give empty curves; a curve may hold one point",
      R"({"room": {"walls": [{"reflectivity": {"points": null}, "diffusivity": {"points": {}}},
                             {"reflectivity": {"points": []}},
-                            {"reflectivity": {"points": [{"x": 5, "y": 0.5}]}, "diffusivity": {}}]}})", 1,
+                            {"reflectivity": {"points": [{"x": 5, "y": 0.5}]}, "diffusivity": {}}]}})",
+     1,
      [](const Controller& c) {
          ASSERT_EQ(c.room.walls.size(), 3u);
          EXPECT_TRUE(c.room.walls[0].reflectivity.points.empty());
@@ -547,7 +554,8 @@ const ToleratedCase kTolerated[] = {
     {"curve points keep what a point object leaves out; new points start at (0, 0)",
      R"({"room": {"walls": [{"reflectivity": {"points": [{"x": 7}]}}, {}, {}, {},
                             {"reflectivity": {"points": [{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                                                         {"x": 3}]}}]}})", 1,
+                                                         {"x": 3}]}}]}})",
+     1,
      [](const Controller& c) {
          ASSERT_EQ(c.room.walls.size(), 5u);
          ASSERT_EQ(c.room.walls[0].reflectivity.points.size(), 1u);
@@ -565,8 +573,8 @@ const ToleratedCase kTolerated[] = {
          EXPECT_EQ(c.room.walls[0].diffusivity.points.size(), 100u);
          EXPECT_EQ(c.room.walls[0].dirty, 1);
      }},
-    {"non-object source and microphone elements keep the records",
-     R"({"room": {"sources": [null], "mics": ["x", 7]}})", 0,
+    {"non-object source and microphone elements keep the records", R"({"room": {"sources": [null], "mics": ["x", 7]}})",
+     0,
      [](const Controller& c) {
          expectPreparedRecords(c);
          EXPECT_EQ(c.room.sources[0].patternDirty, 1);
@@ -597,7 +605,8 @@ const ToleratedCase kTolerated[] = {
     {"unknown keys are ignored",
      R"({"zzz": 1, "atmosphere": {"pressure": "high"},
          "room": {"extra": [1], "sources": [{"gain": -6, "colour": "red"}]},
-         "view": {"center": {"x": 1, "y": 2, "z": "q"}, "scale": {"x": 20, "y": -20}, "rotation": "x"}})", 0,
+         "view": {"center": {"x": 1, "y": 2, "z": "q"}, "scale": {"x": 20, "y": -20}, "rotation": "x"}})",
+     0,
      [](const Controller& c) {
          EXPECT_EQ(c.room.sources[0].gain, -6.0f);
          EXPECT_EQ(c.view.center.x, 1.0f);
@@ -629,7 +638,8 @@ const ToleratedCase kTolerated[] = {
     {"numbers of every kind convert",
      R"({"room": {"sources": [{"selected": 3.9, "owner": -1, "type": 2, "ogDist": 18446744073709551615, "gain": -3.4e38}],
                   "mics": [{"selected": -2147483648}, {"selected": 2147483647, "type": -2.5}],
-                  "walls": [{"selected": true, "start": {"selected": -7.9, "pos": {"x": 1}}}, {"selected": 4294967295e-10}, {}, {}]}})", 0,
+                  "walls": [{"selected": true, "start": {"selected": -7.9, "pos": {"x": 1}}}, {"selected": 4294967295e-10}, {}, {}]}})",
+     0,
      [](const Controller& c) {
          const SourceModel& s = c.room.sources[0];
          EXPECT_EQ(s.selected, 3);
@@ -686,8 +696,8 @@ TEST(ControllerStateCacheTest, AFreshInstanceSerialisesASceneRestoredWithTheLowe
 {
     Controller c;
     ControllerStateCache first;
-    ASSERT_TRUE(receiveControllerState(c, first,
-                                       R"({"stateId": -9223372036854775808, "atmosphere": {"temperature": 30}})"));
+    ASSERT_TRUE(
+        receiveControllerState(c, first, R"({"stateId": -9223372036854775808, "atmosphere": {"temperature": 30}})"));
     ASSERT_EQ(c.stateId, std::numeric_limits<int64_t>::min());
     ControllerStateCache fresh;
     EXPECT_EQ(controllerStateText(c, fresh), savedText(c));

@@ -20,9 +20,12 @@ struct OwnerCase {
     uint32_t id;  // expected id when accepted (starting from 77)
 };
 
-std::ostream& operator<<(std::ostream& os, const OwnerCase& c) { return os << c.text; }
+std::ostream& operator<<(std::ostream& os, const OwnerCase& c)
+{
+    return os << c.text;
+}
 
-class OwnerIdText : public ::testing::TestWithParam<OwnerCase> {};
+class OwnerIdText : public ::testing::TestWithParam<OwnerCase> { };
 
 TEST_P(OwnerIdText, ConvertsOrRejects)
 {
@@ -34,23 +37,17 @@ TEST_P(OwnerIdText, ConvertsOrRejects)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OwnerIdText,
-    ::testing::Values(OwnerCase{R"({"ownerId": 12345})", true, 12345},
-                      OwnerCase{R"({"ownerId": -1})", true, 4294967295u},  // signed form of the id
-                      OwnerCase{R"({"ownerId": -2147483648})", true, 2147483648u},
-                      OwnerCase{R"({"ownerId": 4294967295})", true, 4294967295u},
-                      OwnerCase{R"({"ownerId": 3.9})", true, 3},
-                      OwnerCase{R"({"ownerId": -0.5})", true, 0},
-                      OwnerCase{R"({"ownerId": true})", true, 1},
-                      OwnerCase{R"({"ownerId": false})", true, 0},
-                      OwnerCase{R"(null)", true, 77},
-                      OwnerCase{R"({})", true, 77},
-                      OwnerCase{R"([1, 2])", true, 77},
-                      OwnerCase{R"({"ownerId": 4294967296})", false, 77},
-                      OwnerCase{R"({"ownerId": -2147483649})", false, 77},
-                      OwnerCase{R"({"ownerId": 1e300})", false, 77},
-                      OwnerCase{R"({"ownerId": "12"})", false, 77},
-                      OwnerCase{R"({"ownerId": null})", false, 77},
-                      OwnerCase{R"({"ownerId": {}})", false, 77}));
+    ::testing::Values(OwnerCase {R"({"ownerId": 12345})", true, 12345},
+                      OwnerCase {R"({"ownerId": -1})", true, 4294967295u},  // signed form of the id
+                      OwnerCase {R"({"ownerId": -2147483648})", true, 2147483648u},
+                      OwnerCase {R"({"ownerId": 4294967295})", true, 4294967295u},
+                      OwnerCase {R"({"ownerId": 3.9})", true, 3}, OwnerCase {R"({"ownerId": -0.5})", true, 0},
+                      OwnerCase {R"({"ownerId": true})", true, 1}, OwnerCase {R"({"ownerId": false})", true, 0},
+                      OwnerCase {R"(null)", true, 77}, OwnerCase {R"({})", true, 77}, OwnerCase {R"([1, 2])", true, 77},
+                      OwnerCase {R"({"ownerId": 4294967296})", false, 77},
+                      OwnerCase {R"({"ownerId": -2147483649})", false, 77},
+                      OwnerCase {R"({"ownerId": 1e300})", false, 77}, OwnerCase {R"({"ownerId": "12"})", false, 77},
+                      OwnerCase {R"({"ownerId": null})", false, 77}, OwnerCase {R"({"ownerId": {}})", false, 77}));
 
 struct StateIdCase {
     const char* text;
@@ -58,9 +55,12 @@ struct StateIdCase {
     int64_t id;
 };
 
-std::ostream& operator<<(std::ostream& os, const StateIdCase& c) { return os << c.text; }
+std::ostream& operator<<(std::ostream& os, const StateIdCase& c)
+{
+    return os << c.text;
+}
 
-class StateIdText : public ::testing::TestWithParam<StateIdCase> {};
+class StateIdText : public ::testing::TestWithParam<StateIdCase> { };
 
 TEST_P(StateIdText, ConvertsOrRejects)
 {
@@ -74,19 +74,17 @@ TEST_P(StateIdText, ConvertsOrRejects)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateIdText,
-    ::testing::Values(StateIdCase{R"({})", true, 0},
-                      StateIdCase{R"({"stateId": 1734567890123})", true, 1734567890123},  // past 32 bits
-                      StateIdCase{R"({"stateId": -1})", true, -1},
-                      StateIdCase{R"({"stateId": 9223372036854775807})", true, INT64_MAX},
-                      StateIdCase{R"({"stateId": -9223372036854775808})", true, INT64_MIN},
-                      StateIdCase{R"({"stateId": 1734567890123.7})", true, 1734567890123},
-                      StateIdCase{R"({"stateId": true})", true, 1},
-                      StateIdCase{R"({"stateId": 9223372036854775808})", false, 0},
-                      StateIdCase{R"({"stateId": 1e19})", false, 0},
-                      StateIdCase{R"({"stateId": -1e19})", false, 0},
-                      StateIdCase{R"({"stateId": "5"})", false, 0},
-                      StateIdCase{R"({"stateId": null})", false, 0},
-                      StateIdCase{R"({"stateId": [1]})", false, 0}));
+    ::testing::Values(StateIdCase {R"({})", true, 0},
+                      StateIdCase {R"({"stateId": 1734567890123})", true, 1734567890123},  // past 32 bits
+                      StateIdCase {R"({"stateId": -1})", true, -1},
+                      StateIdCase {R"({"stateId": 9223372036854775807})", true, INT64_MAX},
+                      StateIdCase {R"({"stateId": -9223372036854775808})", true, INT64_MIN},
+                      StateIdCase {R"({"stateId": 1734567890123.7})", true, 1734567890123},
+                      StateIdCase {R"({"stateId": true})", true, 1},
+                      StateIdCase {R"({"stateId": 9223372036854775808})", false, 0},
+                      StateIdCase {R"({"stateId": 1e19})", false, 0}, StateIdCase {R"({"stateId": -1e19})", false, 0},
+                      StateIdCase {R"({"stateId": "5"})", false, 0}, StateIdCase {R"({"stateId": null})", false, 0},
+                      StateIdCase {R"({"stateId": [1]})", false, 0}));
 
 struct WholeCase {
     json value;
@@ -107,14 +105,14 @@ TEST(SceneNumbers, WholeNumbersTruncateTowardZeroAndStayInTheirRange)
         {json::parse("-3"), -5, 5, true, -3},
         {json::parse("3.9"), i32min, i32max, true, 3},
         {json::parse("-3.9"), i32min, i32max, true, -3},
-        {json::parse("-0.5"), 0, 10, true, 0},          // truncated before the range check
+        {json::parse("-0.5"), 0, 10, true, 0},  // truncated before the range check
         {json::parse("10.9"), 0, 10, true, 10},
         {json::parse("true"), 0, 10, true, 1},
-        {json::parse("false"), 5, 10, false, 77},       // 0 is out of range
+        {json::parse("false"), 5, 10, false, 77},  // 0 is out of range
         {json::parse("false"), 0, 10, true, 0},
         {json::parse("11"), 0, 10, false, 77},
         {json::parse("-6"), -5, 5, false, 77},
-        {json::parse("-3"), -10, -5, false, 77},        // above a negative high end
+        {json::parse("-3"), -10, -5, false, 77},  // above a negative high end
         {json::parse("2147483647"), i32min, i32max, true, i32max},
         {json::parse("2147483648"), i32min, i32max, false, 77},
         {json::parse("-2147483648"), i32min, i32max, true, i32min},
