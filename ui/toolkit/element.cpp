@@ -60,6 +60,24 @@ void Element::adoptView(ViewTransform* transform, void (*destroy)(ViewTransform*
     view = transform;
 }
 
+void Element::setBorderColor(const ColorRecord& color)
+{
+    borderColor[0] = color.r;
+    borderColor[1] = color.g;
+    borderColor[2] = color.b;
+    borderColor[3] = color.a;
+    uniformBorderColor = color.isSet;
+}
+
+void Element::setBackground(const ColorRecord& color)
+{
+    background[0] = color.r;
+    background[1] = color.g;
+    background[2] = color.b;
+    background[3] = color.a;
+    hasBackground = color.isSet;
+}
+
 bool Element::containsPoint(const Pos& p) const
 {
     return rect.x <= p.x && p.x <= rect.x + rect.width && rect.y <= p.y && p.y <= rect.y + rect.height;

@@ -76,6 +76,11 @@ public:
                         float dash, float gap);
     void drawDashedLine(const ColorRecord& color, float x1, float y1, float x2, float y2, float dash, float gap);
 
+    // Copy a colour record into the uniform border colour or the background, its flag into
+    // `uniformBorderColor` or `hasBackground`. [main]
+    void setBorderColor(const ColorRecord& color);
+    void setBackground(const ColorRecord& color);
+
     // Appends `callback` to the group keyed `key`; an empty callback is not registered. [main]
     void addEventListener(HandlerKey key, Listener callback);
     // Makes this element the owner of `transform` (and its `view`): it is destroyed with
@@ -98,8 +103,9 @@ public:
     StyleValue marginRight;
     StyleValue marginTop;
     StyleValue marginBottom;
-    ColorRecord borderColor;  // its flag is the uniform-border switch: all four sides take it
-    StyleValue borderWidth;   // when set, the width of all four sides
+    float borderColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // r, g, b, a of all four sides when uniform
+    uint8_t uniformBorderColor = 0;
+    StyleValue borderWidth;  // when set, the width of all four sides
     Border borderLeft;
     Border borderRight;
     Border borderTop;

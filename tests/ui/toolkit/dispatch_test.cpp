@@ -275,6 +275,12 @@ TEST(ElementTree, ChildrenCopyWindowModelAndDebugFlagButNotTheView)
     EXPECT_EQ(b->dirty, 1);
     EXPECT_EQ(b->borderLeft.width.isSet, 1);
     EXPECT_FLOAT_EQ(b->borderLeft.width.value, 1);
+    b->setBorderColor(ColorRecord(1, 1, 1, 0.667f));
+    EXPECT_EQ(b->uniformBorderColor, 1);
+    EXPECT_FLOAT_EQ(b->borderColor[3], 0.667f);
+    b->setBackground(ColorRecord(0.1f, 0.2f, 0.3f, 1, 0));
+    EXPECT_EQ(b->hasBackground, 0);
+    EXPECT_FLOAT_EQ(b->background[2], 0.3f);
     root.view = nullptr;
 }
 
