@@ -85,14 +85,14 @@ bool Element::containsPoint(const Pos& p) const
 
 bool Element::intersectsRect(const Rect& r) const
 {
-    const bool apart = rect.x + rect.width < r.x || r.x + r.width < rect.x || rect.y + rect.height < r.y
-        || r.y + r.height < rect.y;
+    const bool apart =
+        rect.x + rect.width < r.x || r.x + r.width < rect.x || rect.y + rect.height < r.y || r.y + r.height < rect.y;
     return !apart;
 }
 
 Rect Element::containerRect() const
 {
-    return parent != nullptr ? parent->rect : Rect{};
+    return parent != nullptr ? parent->rect : Rect {};
 }
 
 void Element::beforeDraw(Dynamic::Event& event)

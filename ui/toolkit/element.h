@@ -117,23 +117,23 @@ public:
     uint32_t alignX = Align::start;
     uint32_t direction = Direction::column;
     uint32_t cursor = Dynamic::kCursorNone;  // asked for while the pointer moves over or drags it
-    std::string name = "Element";             // the class name, for debugging
+    std::string name = "Element";  // the class name, for debugging
     std::vector<ListenerGroup> listeners;
     Velmor::InterfaceWindow* window = nullptr;  // the root; the root points to itself
     Element* parent = nullptr;
-    Controller* model = nullptr;   // the shared scene, copied from the parent
-    ViewTransform* view = nullptr; // the room view's transform, set by its elements, not copied
-    Rect rect;                     // laid out every frame; hit tests between frames use the last one
-    Rect contentRect;              // bounds of the visible children with their margins
-    uint8_t visible = 1;           // invisible children are skipped by layout, dispatch and drawing
-    float scrollOffset = 0.0f;     // pixels added to the children's y
-    int32_t line = 0;              // flow line the parent put this element in
-    uint32_t pressId = UINT32_MAX; // press counter of the last press that reached this element
+    Controller* model = nullptr;  // the shared scene, copied from the parent
+    ViewTransform* view = nullptr;  // the room view's transform, set by its elements, not copied
+    Rect rect;  // laid out every frame; hit tests between frames use the last one
+    Rect contentRect;  // bounds of the visible children with their margins
+    uint8_t visible = 1;  // invisible children are skipped by layout, dispatch and drawing
+    float scrollOffset = 0.0f;  // pixels added to the children's y
+    int32_t line = 0;  // flow line the parent put this element in
+    uint32_t pressId = UINT32_MAX;  // press counter of the last press that reached this element
     NVGcontext* nanovg = nullptr;  // handed down by the parent's beforeDraw
-    uint8_t dirty = 1;             // set by onChange, cleared once drawn
-    uint8_t debugOutline = 0;      // when set, entering turns `outlined` on and leaving off
+    uint8_t dirty = 1;  // set by onChange, cleared once drawn
+    uint8_t debugOutline = 0;  // when set, entering turns `outlined` on and leaving off
     uint8_t outlined = 0;
-    uint8_t hovered = 0;           // kept by the parent's move, enter and leave dispatch
+    uint8_t hovered = 0;  // kept by the parent's move, enter and leave dispatch
     std::vector<Element*> children;  // owned; drawn first to last, hit last to first
 
 protected:

@@ -40,28 +40,44 @@ bool isDoubleClick(const PressRecord& press)
 PressRecord* Event::keyRecord(uint32_t key)
 {
     switch (key) {
-    case kKeySuper: return &superKey;
-    case kKeyControl: return &controlKey;
-    case kKeyShift: return &shiftKey;
-    case kKeyAlt: return &altKey;
-    case kKeyDelete: return &deleteKey;
-    case kKeyBackspace: return &backspaceKey;
-    case kKeyEnter: return &enterKey;
-    case kKeyUp: return &upKey;
-    case kKeyDown: return &downKey;
-    case kKeyLeft: return &leftKey;
-    case kKeyRight: return &rightKey;
-    default: return nullptr;
+    case kKeySuper:
+        return &superKey;
+    case kKeyControl:
+        return &controlKey;
+    case kKeyShift:
+        return &shiftKey;
+    case kKeyAlt:
+        return &altKey;
+    case kKeyDelete:
+        return &deleteKey;
+    case kKeyBackspace:
+        return &backspaceKey;
+    case kKeyEnter:
+        return &enterKey;
+    case kKeyUp:
+        return &upKey;
+    case kKeyDown:
+        return &downKey;
+    case kKeyLeft:
+        return &leftKey;
+    case kKeyRight:
+        return &rightKey;
+    default:
+        return nullptr;
     }
 }
 
 PressRecord* Event::buttonRecord(uint32_t button)
 {
     switch (button) {
-    case kMouseButtonLeft: return &leftButton;
-    case kMouseButtonRight: return &rightButton;
-    case kMouseButtonMiddle: return &middleButton;
-    default: return nullptr;
+    case kMouseButtonLeft:
+        return &leftButton;
+    case kMouseButtonRight:
+        return &rightButton;
+    case kMouseButtonMiddle:
+        return &middleButton;
+    default:
+        return nullptr;
     }
 }
 

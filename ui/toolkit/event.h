@@ -47,10 +47,10 @@ constexpr uint32_t kCursorClosedHand = 10;
 // presses so far, key repeats included.
 struct PressRecord {
     int32_t count = 0;
-    int64_t lastTime = 0;    // steady clock, nanoseconds, of the last press
+    int64_t lastTime = 0;  // steady clock, nanoseconds, of the last press
     int32_t intervalMs = 0;  // since the press before, truncated; INT32_MAX at the first press
-    Pos position;            // pointer at the last press
-    Pos movement;            // pointer at the last press minus pointer at the one before
+    Pos position;  // pointer at the last press
+    Pos movement;  // pointer at the last press minus pointer at the one before
 
     bool held() const { return count >= 1; }
     // [main]
@@ -70,13 +70,13 @@ struct Event {
     Pos pointer;
     Pos dragDelta;  // pointer minus `pressPos` while the left button is held, else (0, 0)
     Pos moveDelta;  // since the motion event before
-    Pos pressPos;   // pointer at the last button press
+    Pos pressPos;  // pointer at the last button press
     Pos releasePos;
     Pos scrollDelta;
     PressRecord leftButton;
     PressRecord middleButton;
     PressRecord rightButton;
-    uint8_t lastChar = 0;   // the last key's character when it has no record; 0 otherwise
+    uint8_t lastChar = 0;  // the last key's character when it has no record; 0 otherwise
     std::string clipboard;  // what an editable text pastes; nothing fills it yet
     PressRecord superKey;
     PressRecord controlKey;
@@ -90,7 +90,7 @@ struct Event {
     PressRecord leftKey;
     PressRecord rightKey;
     uint32_t pressCounter = 0;  // raised by every button press; the id elements and records keep
-    uint8_t propagate = 1;      // set by every entry point; a handler clears it to stop the event
+    uint8_t propagate = 1;  // set by every entry point; a handler clears it to stop the event
     NVGcontext* nanovg = nullptr;  // the frame's context; null before the first frame
 
     // The record of a tracked key or a mouse button; null for the others.

@@ -11,20 +11,17 @@ namespace {
 
 int64_t steadyNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 }  // namespace
 
-InterfaceWindow::InterfaceWindow(float initialWidth, float initialHeight)
-    : Element(nullptr)
-    , clock(steadyNanoseconds)
+InterfaceWindow::InterfaceWindow(float initialWidth, float initialHeight) : Element(nullptr), clock(steadyNanoseconds)
 {
     window = this;
     name = "Hello World";
-    initialSize = Size{initialWidth, initialHeight};
+    initialSize = Size {initialWidth, initialHeight};
 }
 
 InterfaceWindow::~InterfaceWindow()

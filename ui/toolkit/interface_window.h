@@ -59,9 +59,9 @@ public:
 
     Size initialSize;
     uint8_t sizeApplied = 0;
-    int64_t lastChange = 0;       // steady-clock nanoseconds of the last change passed on
-    int32_t changeInterval = 5;   // milliseconds between two changes passed on
-    uint8_t changePending = 0;    // a change was dropped since the last one passed on
+    int64_t lastChange = 0;  // steady-clock nanoseconds of the last change passed on
+    int32_t changeInterval = 5;  // milliseconds between two changes passed on
+    uint8_t changePending = 0;  // a change was dropped since the last one passed on
     Dynamic::Event event;
 
 private:

@@ -78,10 +78,14 @@ struct Span {
 float alignShift(uint32_t mode, const Span& s, float start, float size)
 {
     switch (mode) {
-    case Align::start: return start - s.lo;
-    case Align::end: return start + size - s.hi;
-    case Align::center: return start + size * 0.5f - s.center();
-    default: return 0.0f;
+    case Align::start:
+        return start - s.lo;
+    case Align::end:
+        return start + size - s.hi;
+    case Align::center:
+        return start + size * 0.5f - s.center();
+    default:
+        return 0.0f;
     }
 }
 
@@ -132,7 +136,7 @@ Rect Element::measureContent()
         h = nonNegative(height.value);
     rect.width = w;
     rect.height = h;
-    return Rect{0.0f, 0.0f, w, h};
+    return Rect {0.0f, 0.0f, w, h};
 }
 
 Rect Element::resolveSize()
@@ -319,7 +323,7 @@ void Element::computeContentBounds()
         maxY = std::max(maxY, r.y + r.height + m.bottom);
     }
     // With no visible child this is (1e9, 1e9, -2e9, -2e9): an empty box.
-    contentRect = Rect{minX, minY, maxX - minX, maxY - minY};
+    contentRect = Rect {minX, minY, maxX - minX, maxY - minY};
     for (Element* child : children) {
         if (child->visible)
             child->computeContentBounds();

@@ -15,7 +15,7 @@ void addListener(std::vector<ListenerGroup>& table, HandlerKey key, Listener cal
             return;
         }
     }
-    table.push_back(ListenerGroup{key, {}});
+    table.push_back(ListenerGroup {key, {}});
     table.back().callbacks.push_back(std::move(callback));
 }
 

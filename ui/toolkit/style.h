@@ -21,7 +21,7 @@ struct StyleValue {
     uint8_t isSet = 0;
 
     StyleValue() = default;
-    StyleValue(float value_, uint32_t unit_ = StyleUnit::pixels) : value(value_), unit(unit_), isSet(1) {}
+    StyleValue(float value_, uint32_t unit_ = StyleUnit::pixels) : value(value_), unit(unit_), isSet(1) { }
 
     bool isRelative() const { return unit >= 1 && unit <= 3; }
     // Pixels against the reference length of this style (only read by relative units).
@@ -46,18 +46,20 @@ struct ColorRecord {
     uint8_t isSet = 0;
 
     ColorRecord() = default;
-    ColorRecord(float r_, float g_, float b_, float a_, uint8_t isSet_ = 1) : r(r_), g(g_), b(b_), a(a_), isSet(isSet_) {}
+    ColorRecord(float r_, float g_, float b_, float a_, uint8_t isSet_ = 1) : r(r_), g(g_), b(b_), a(a_), isSet(isSet_)
+    {
+    }
 };
 
 // One side of an element's border; drawn by boxes, not read by the layout passes.
 struct Border {
     ColorRecord color;
-    StyleValue width{1.0f};
+    StyleValue width {1.0f};
 };
 
 // Flow direction of an element's children; any other value leaves them where they are.
 namespace Direction {
-constexpr uint32_t row = 0;     // left to right
+constexpr uint32_t row = 0;  // left to right
 constexpr uint32_t column = 1;  // top to bottom
 }  // namespace Direction
 

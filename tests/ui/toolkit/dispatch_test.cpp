@@ -55,15 +55,15 @@ struct Recorder : Element {
 //   front (50, 50, 100, 100)       overlaps back
 struct Tree : testing::Test {
     Log log;
-    InterfaceWindow root{800, 600};
-    Recorder* back = new Recorder(&root, "back", Rect{0, 0, 100, 100}, log);
-    Recorder* b1 = new Recorder(back, "b1", Rect{0, 0, 50, 50}, log);
-    Recorder* b2 = new Recorder(back, "b2", Rect{25, 25, 50, 50}, log);
-    Recorder* front = new Recorder(&root, "front", Rect{50, 50, 100, 100}, log);
+    InterfaceWindow root {800, 600};
+    Recorder* back = new Recorder(&root, "back", Rect {0, 0, 100, 100}, log);
+    Recorder* b1 = new Recorder(back, "b1", Rect {0, 0, 50, 50}, log);
+    Recorder* b2 = new Recorder(back, "b2", Rect {25, 25, 50, 50}, log);
+    Recorder* front = new Recorder(&root, "front", Rect {50, 50, 100, 100}, log);
 
     Tree()
     {
-        root.rect = Rect{0, 0, 800, 600};
+        root.rect = Rect {0, 0, 800, 600};
         root.addEventListener(HandlerKey::onMouseDown, [this](Event&) { log.push_back("root.listener"); });
         root.addEventListener(HandlerKey::onKeyDown, [this](Event&) { log.push_back("root.keydown"); });
     }
@@ -116,14 +116,14 @@ TEST_F(Tree, DragsAndKeysFollowTheElementsThatTookTheLastPressWhereverThePointer
     press(700, 500);
     log.clear();
     root.keyboardInput(Dynamic::kKeyShift, true);
-    EXPECT_EQ(take(), Log{"root.keydown"});
+    EXPECT_EQ(take(), Log {"root.keydown"});
 }
 
 TEST_F(Tree, AStopEndsTheWalkButNotTheListenerGroup)
 {
     front->stopAt = "down";
     press(60, 60);
-    EXPECT_EQ(take(), (Log{"root.listener", "front.down", "front.listener"}));
+    EXPECT_EQ(take(), (Log {"root.listener", "front.down", "front.listener"}));
     EXPECT_EQ(back->pressId, UINT32_MAX);
 
     // A listener that clears propagate: the rest of its group runs, no child gets the event.
@@ -134,7 +134,7 @@ TEST_F(Tree, AStopEndsTheWalkButNotTheListenerGroup)
     });
     root.addEventListener(HandlerKey::onMouseDown, [this](Event&) { log.push_back("root.after"); });
     press(60, 60);
-    EXPECT_EQ(take(), (Log{"root.listener", "root.stopper", "root.after"}));
+    EXPECT_EQ(take(), (Log {"root.listener", "root.stopper", "root.after"}));
     ASSERT_EQ(root.listeners.size(), 2u);  // one group per handler, in order of first registration
     EXPECT_EQ(root.listeners[0].key, HandlerKey::onMouseDown);
     EXPECT_EQ(root.listeners[0].callbacks.size(), 3u);
@@ -148,8 +148,7 @@ TEST_F(Tree, ReleasesAndTheWheelGoToTheChildrenUnderThePointer)
     root.mouseInput(Dynamic::kMouseButtonLeft, false);
     root.scrollInput(0, 1);
     // b2 did not take the press but lies under the pointer.
-    const Log expected = {"back.drag",   "b1.drag",     "back.up",    "b2.up",
-                          "b1.up",       "back.scroll", "b2.scroll",  "b1.scroll"};
+    const Log expected = {"back.drag", "b1.drag", "back.up", "b2.up", "b1.up", "back.scroll", "b2.scroll", "b1.scroll"};
     EXPECT_EQ(take(), expected);
 }
 
@@ -183,8 +182,8 @@ TEST_F(Tree, OnlyTheLeftAndRightButtonsTurnMotionIntoDrags)
         root.mouseInput(button, true);
         log.clear();
         root.motionInput(12, 12);
-        const Log expected = button == Dynamic::kMouseButtonMiddle ? Log{"back.move", "b1.move"}
-                                                                    : Log{"back.drag", "b1.drag"};
+        const Log expected =
+            button == Dynamic::kMouseButtonMiddle ? Log {"back.move", "b1.move"} : Log {"back.drag", "b1.drag"};
         EXPECT_EQ(take(), expected);
         root.mouseInput(button, false);
     }
@@ -196,15 +195,15 @@ TEST_F(Tree, AnInvisibleChildIsSkippedAndKeepsItsHoverUntilItIsVisibleAgain)
     front->visible = 0;
     log.clear();
     root.motionInput(700, 500);
-    EXPECT_EQ(take(), (Log{"back.leave", "b2.leave"}));
+    EXPECT_EQ(take(), (Log {"back.leave", "b2.leave"}));
     EXPECT_EQ(front->hovered, 1);
     front->visible = 1;
     root.motionInput(701, 500);
-    EXPECT_EQ(take(), (Log{"front.leave"}));
+    EXPECT_EQ(take(), (Log {"front.leave"}));
     // Nor does an invisible child take a press.
     b2->visible = 0;
     press(60, 60);
-    EXPECT_EQ(take(), (Log{"root.listener", "front.down", "front.listener", "back.down", "back.listener"}));
+    EXPECT_EQ(take(), (Log {"root.listener", "front.down", "front.listener", "back.down", "back.listener"}));
 }
 
 TEST_F(Tree, TheCursorIsTheOneAskedForByTheDeepestElementTheMotionReaches)
@@ -216,8 +215,10 @@ TEST_F(Tree, TheCursorIsTheOneAskedForByTheDeepestElementTheMotionReaches)
         float x, y;
         uint32_t cursor;
     };
-    const Step steps[] = {{10, 10, Dynamic::kCursorCrosshair}, {40, 60, Dynamic::kCursorLeftRight},
-                          {140, 140, Dynamic::kCursorHand}, {700, 500, Dynamic::kCursorArrow}};
+    const Step steps[] = {{10, 10, Dynamic::kCursorCrosshair},
+                          {40, 60, Dynamic::kCursorLeftRight},
+                          {140, 140, Dynamic::kCursorHand},
+                          {700, 500, Dynamic::kCursorArrow}};
     for (const Step& s : steps) {
         root.motionInput(s.x, s.y);
         EXPECT_EQ(root.event.cursor, s.cursor) << s.x << "," << s.y;
@@ -231,12 +232,12 @@ TEST_F(Tree, TheCursorIsTheOneAskedForByTheDeepestElementTheMotionReaches)
 TEST(HitTests, EdgesAreInsideAndTouchingRectsIntersect)
 {
     Element e(nullptr);
-    e.rect = Rect{10, 20, 30, 40};
+    e.rect = Rect {10, 20, 30, 40};
     struct PointCase {
         float x, y;
         bool inside;
     };
-    const PointCase points[] = {{10, 20, true},  {40, 60, true},    {40.001f, 60, false}, {25, 19.999f, false},
+    const PointCase points[] = {{10, 20, true},      {40, 60, true},       {40.001f, 60, false}, {25, 19.999f, false},
                                 {9.999f, 30, false}, {25, 60.001f, false}, {25, 40, true}};
     for (const PointCase& p : points)
         EXPECT_EQ(e.containsPoint(Pos(p.x, p.y)), p.inside) << p.x << "," << p.y;
@@ -268,7 +269,7 @@ TEST(ElementTree, ChildrenCopyWindowModelAndDebugFlagButNotTheView)
     EXPECT_EQ(b->parent, a);
     EXPECT_EQ(b->debugOutline, 1);
     EXPECT_EQ(b->view, nullptr);
-    EXPECT_EQ(root.children, std::vector<Element*>{a});
+    EXPECT_EQ(root.children, std::vector<Element*> {a});
     EXPECT_EQ(b->name, "Element");
     EXPECT_EQ(b->direction, Direction::column);
     EXPECT_EQ(b->overflow, Overflow::none);
@@ -289,12 +290,12 @@ TEST(ElementTree, EnteringAnElementInDebugModeOutlinesItAndAsksForARepaint)
     InterfaceWindow root(800, 600);
     int64_t now = 0;
     root.setClock([&] { return now; });
-    root.rect = Rect{0, 0, 800, 600};
+    root.rect = Rect {0, 0, 800, 600};
     root.debugOutline = 1;
     int repaints = 0;
     root.addEventListener(HandlerKey::onChange, [&](Event&) { ++repaints; });
     Element* a = new Element(&root);
-    a->rect = Rect{0, 0, 10, 10};
+    a->rect = Rect {0, 0, 10, 10};
     root.motionInput(5, 5);
     EXPECT_EQ(a->outlined, 1);
     EXPECT_EQ(repaints, 1);
@@ -307,7 +308,7 @@ TEST(ElementTree, EnteringAnElementInDebugModeOutlinesItAndAsksForARepaint)
 TEST(ElementTree, AnEmptyListenerIsNotRegistered)
 {
     InterfaceWindow root(800, 600);
-    root.addEventListener(HandlerKey::onMouseUp, Listener{});
+    root.addEventListener(HandlerKey::onMouseUp, Listener {});
     EXPECT_TRUE(root.listeners.empty());
     EXPECT_NO_THROW(root.mouseInput(Dynamic::kMouseButtonLeft, false));
 }
@@ -343,19 +344,19 @@ TEST(ElementTree, DeletingAnElementDeletesItsChildrenFirstToLastThenItsAdoptedVi
     ViewTransform* transform = reinterpret_cast<ViewTransform*>(&log);  // destroyed by the hook only
     {
         InterfaceWindow root(800, 600);
-        Recorder* owner = new Recorder(&root, "owner", Rect{}, log);
+        Recorder* owner = new Recorder(&root, "owner", Rect {}, log);
         owner->adoptView(transform, destroyView);
         EXPECT_EQ(owner->view, transform);
-        Recorder* c1 = new Recorder(owner, "c1", Rect{}, log);
-        new Recorder(owner, "c2", Rect{}, log);
-        new Recorder(c1, "c1a", Rect{}, log);
+        Recorder* c1 = new Recorder(owner, "c1", Rect {}, log);
+        new Recorder(owner, "c2", Rect {}, log);
+        new Recorder(c1, "c1a", Rect {}, log);
         c1->view = owner->view;  // children share the transform but never own it
-        new Recorder(&root, "later", Rect{}, log);
+        new Recorder(&root, "later", Rect {}, log);
     }
     // Each Recorder logs in its own destructor, before the Element part deletes its children;
     // the adopted view goes after all of them.
-    const Log expected = {"owner.deleted", "c1.deleted", "c1a.deleted", "c2.deleted", "view.destroyed",
-                          "later.deleted"};
+    const Log expected = {"owner.deleted", "c1.deleted",     "c1a.deleted",
+                          "c2.deleted",    "view.destroyed", "later.deleted"};
     EXPECT_EQ(log, expected);
     viewLog = nullptr;
 }

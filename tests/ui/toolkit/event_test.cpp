@@ -28,12 +28,13 @@ struct Root : InterfaceWindow {
         setClock([this] { return now; });
         addEventListener(HandlerKey::onMouseDown, [this](Event&) { log.push_back("down"); });
         addEventListener(HandlerKey::onMouseUp, [this](Event&) { log.push_back("up"); });
-        addEventListener(HandlerKey::onKeyDown, [this](Event& e) { log.push_back("keydown " + std::to_string(e.lastChar)); });
-        addEventListener(HandlerKey::onKeyUp, [this](Event& e) { log.push_back("keyup " + std::to_string(e.lastChar)); });
+        addEventListener(HandlerKey::onKeyDown,
+                         [this](Event& e) { log.push_back("keydown " + std::to_string(e.lastChar)); });
+        addEventListener(HandlerKey::onKeyUp,
+                         [this](Event& e) { log.push_back("keyup " + std::to_string(e.lastChar)); });
         addEventListener(HandlerKey::onMouseMove, [this](Event&) { log.push_back("move"); });
         addEventListener(HandlerKey::onScroll, [this](Event&) { log.push_back("scroll"); });
     }
-
 };
 
 }  // namespace
@@ -48,13 +49,11 @@ TEST(PressRecords, LeftPressesRecordCountIntervalMovementAndTheDoubleClick)
         bool doubleClick;
     };
     const Step steps[] = {
-        {1000, 5, 5, 2, 1000, 5, 5, false},
-        {1150, 5, 5, 3, 150, 0, 0, true},
+        {1000, 5, 5, 2, 1000, 5, 5, false},       {1150, 5, 5, 3, 150, 0, 0, true},
         {1350, 5, 5, 4, 200, 0, 0, false},  // 200 ms: too slow
         {1499, 15, 5, 5, 149, 10, 0, false},  // 10 px away: too far
         {1599, 21, 13, 6, 100, 6, 8, false},  // exactly 10 px again
-        {1699, 27.9f, 13, 7, 100, 6.9f, 0, true},
-        {1699, 27.9f, 13, 8, 0, 0, 0, true},
+        {1699, 27.9f, 13, 7, 100, 6.9f, 0, true}, {1699, 27.9f, 13, 8, 0, 0, 0, true},
     };
     Root root;
     root.mouseInput(Dynamic::kMouseButtonLeft, false);  // a release never pressed: stays 0
@@ -145,12 +144,12 @@ TEST(KeyInput, TrackedKeysUpdateTheirRecordsAndOtherKeysSetTheCharacter)
         {Dynamic::kKeyRight, &Event::rightKey, 0},
         {'m', nullptr, 'm'},
         {'V', nullptr, 'V'},
-        {27, nullptr, 27},         // Escape: a character, though not a printable one
-        {0xE9, nullptr, 0xE9},     // a Latin-1 letter
-        {0x142, nullptr, 0},       // beyond one byte: no character, not its low byte 'B'
-        {0xE016, nullptr, 0},      // right Shift: no record of its own, and no character
-        {0xE012, nullptr, 0},      // Home
-        {0xE020, nullptr, 0},      // Num Lock: not a blank
+        {27, nullptr, 27},  // Escape: a character, though not a printable one
+        {0xE9, nullptr, 0xE9},  // a Latin-1 letter
+        {0x142, nullptr, 0},  // beyond one byte: no character, not its low byte 'B'
+        {0xE016, nullptr, 0},  // right Shift: no record of its own, and no character
+        {0xE012, nullptr, 0},  // Home
+        {0xE020, nullptr, 0},  // Num Lock: not a blank
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -194,14 +193,9 @@ TEST(PointerInput, MotionGivesMoveAndDragDeltasAndResetsTheCursor)
         float moveX, moveY, dragX, dragY;
     };
     const Step steps[] = {
-        {"move", 10, 10, 10, 10, 0, 0},
-        {"left", 0, 0, 0, 0, 0, 0},
-        {"move", 14, 7, 4, -3, 4, -3},
-        {"move", 20, 20, 6, 13, 10, 10},
-        {"release left", 0, 0, 0, 0, 0, 0},
-        {"move", 21, 20, 1, 0, 0, 0},
-        {"right", 0, 0, 0, 0, 0, 0},
-        {"move", 25, 20, 4, 0, 0, 0},  // the right button alone gives no drag delta
+        {"move", 10, 10, 10, 10, 0, 0},  {"left", 0, 0, 0, 0, 0, 0},         {"move", 14, 7, 4, -3, 4, -3},
+        {"move", 20, 20, 6, 13, 10, 10}, {"release left", 0, 0, 0, 0, 0, 0}, {"move", 21, 20, 1, 0, 0, 0},
+        {"right", 0, 0, 0, 0, 0, 0},     {"move", 25, 20, 4, 0, 0, 0},  // the right button alone gives no drag delta
     };
     Root root;
     for (const Step& s : steps) {
@@ -268,7 +262,7 @@ TEST(RootWindow, StartsWithTheDocumentedStateAndTakesItsSizeOnce)
     EXPECT_EQ(root.width.unit, StyleUnit::pixels);
     EXPECT_EQ(changes, 2);
     // The root's relative sizes refer to itself, its children's to the root.
-    root.rect = Rect{0, 0, 1024, 700};
+    root.rect = Rect {0, 0, 1024, 700};
     Rect c = root.containerRect();
     EXPECT_FLOAT_EQ(c.width, 1024);
 }
@@ -282,12 +276,12 @@ TEST(ChangeThrottle, PassesOneChangePerFiveMillisecondsAndKeepsTheLastOneDropped
         bool pendingAfter;
     };
     const Step steps[] = {
-        {false, 0, true, false},   // the first change passes, also at clock 0
-        {false, 2, false, true},   // 2 ms after: dropped, kept
+        {false, 0, true, false},  // the first change passes, also at clock 0
+        {false, 2, false, true},  // 2 ms after: dropped, kept
         {true, 4.999, false, true},
-        {true, 5, true, false},    // the kept change goes out once 5 ms have passed
+        {true, 5, true, false},  // the kept change goes out once 5 ms have passed
         {true, 20, false, false},  // nothing kept: nothing to pass
-        {false, 7, false, true},   // 2 ms after the last one passed
+        {false, 7, false, true},  // 2 ms after the last one passed
         {false, 9.999, false, true},
         {false, 10, true, false},  // a change 5 ms after the last one passed clears what was kept
         {true, 30, false, false},

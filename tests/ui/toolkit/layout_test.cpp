@@ -16,7 +16,7 @@ namespace {
 struct Expect {
     Element* element;
     Rect rect;
-    int32_t line = -1;     // -1: not checked
+    int32_t line = -1;  // -1: not checked
     bool content = false;  // check `contentRect` instead of `rect`
 };
 
@@ -107,10 +107,8 @@ const LayoutCase cases[] = {
          box(fixed, 40, 30);
          Element* otherUnit = new Element(r);  // units above 3 are pixels, also when measuring
          otherUnit->width = StyleValue(33, 7);
-         return {{r, {0, 0, 98, 30}},
-                 {relative, {0, 0, 49, 30}},
-                 {fixed, {49, 0, 25, 30}},
-                 {otherUnit, {74, 0, 33, 0}}};
+         return {
+             {r, {0, 0, 98, 30}}, {relative, {0, 0, 49, 30}}, {fixed, {49, 0, 25, 30}}, {otherUnit, {74, 0, 33, 0}}};
      }},
     {"SizesNeverComeOutNegative",
      [](Element& root) -> std::vector<Expect> {
@@ -135,10 +133,7 @@ const LayoutCase cases[] = {
          top->top = StyleValue(0.5f, StyleUnit::fraction);
          top->left = StyleValue(0.1f, StyleUnit::fractionInsideMargins);
          // Extent in x: a [0, 20] and bottom [50, 60], centred at 150.
-         return {{a, {120, 0, 20, 10}},
-                 {both, {260, 0, 30, 10}},
-                 {bottom, {170, 85, 10, 10}},
-                 {top, {30, 50, 10, 10}}};
+         return {{a, {120, 0, 20, 10}}, {both, {260, 0, 30, 10}}, {bottom, {170, 85, 10, 10}}, {top, {30, 50, 10, 10}}};
      }},
     {"AWrappingRowOpensALineOnlyAfterAChildAndBelowTheTallestOfTheLineBefore",
      [](Element& root) -> std::vector<Expect> {
@@ -148,8 +143,8 @@ const LayoutCase cases[] = {
          Element* b = box(p, 30, 40);
          Element* c = box(p, 50, 20);
          Element* d = box(p, 40, 10);
-         return {{wide, {0, 0, 120, 10}, 0}, {b, {0, 10, 30, 40}, 1}, {c, {30, 10, 50, 20}, 1},
-                 {d, {0, 50, 40, 10}, 2}};
+         return {
+             {wide, {0, 0, 120, 10}, 0}, {b, {0, 10, 30, 40}, 1}, {c, {30, 10, 50, 20}, 1}, {d, {0, 50, 40, 10}, 2}};
      }},
     {"AWrappingColumnOpensAColumnPastTheWidestOfTheOneBefore",
      [](Element& root) -> std::vector<Expect> {
@@ -249,13 +244,13 @@ const LayoutCase cases[] = {
          Element* a = box(p, 10, 10);
          Element* hidden = box(p, 50, 50);
          hidden->visible = 0;
-         hidden->rect = Rect{1, 2, 3, 4};
+         hidden->rect = Rect {1, 2, 3, 4};
          hidden->line = 9;
          return {{p, {0, 0, 10, 10}}, {a, {0, 0, 10, 10}, 0}, {hidden, {1, 2, 3, 4}, 9}};
      }},
 };
 
-class Layout : public testing::TestWithParam<LayoutCase> {};
+class Layout : public testing::TestWithParam<LayoutCase> { };
 
 }  // namespace
 
