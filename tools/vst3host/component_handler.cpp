@@ -8,19 +8,22 @@ ComponentHandler& handler(void* self)
     return *static_cast<ComponentHandler*>(self);
 }
 
-v3_result V3_API beginEdit(void*, v3_param_id)
+v3_result V3_API beginEdit(void* self, v3_param_id id)
 {
+    handler(self).edits.push_back({EditEvent::Kind::begin, id});
     return V3_OK;
 }
 
 v3_result V3_API performEdit(void* self, v3_param_id id, double normalized)
 {
     handler(self).performedEdits.emplace_back(id, normalized);
+    handler(self).edits.push_back({EditEvent::Kind::perform, id, normalized});
     return V3_OK;
 }
 
-v3_result V3_API endEdit(void*, v3_param_id)
+v3_result V3_API endEdit(void* self, v3_param_id id)
 {
+    handler(self).edits.push_back({EditEvent::Kind::end, id});
     return V3_OK;
 }
 

@@ -8,6 +8,14 @@
 #include <utility>
 #include <vector>
 
+// One edit gesture step as the controller reported it.
+struct EditEvent {
+    enum class Kind { begin, perform, end };
+    Kind kind;
+    v3_param_id id;
+    double normalized = 0;  // perform only
+};
+
 struct ComponentHandler : ComObject<v3_component_handler_table> {
     ComponentHandler();
 
@@ -16,4 +24,5 @@ struct ComponentHandler : ComObject<v3_component_handler_table> {
     int32_t restartFlags = 0;  // every flag of every restart request, or-ed
     int32_t restartCount = 0;
     std::vector<std::pair<v3_param_id, double>> performedEdits;
+    std::vector<EditEvent> edits;  // begin, perform and end, in the order they came
 };

@@ -1,6 +1,7 @@
 // The host application's interface table.
 #include "host_application.h"
 
+#include "host_message.h"
 #include "utf16.h"
 
 namespace {
@@ -11,10 +12,21 @@ v3_result V3_API getName(void* self, v3_str_128 name)
     return V3_OK;
 }
 
-v3_result V3_API createInstance(void*, v3_tuid, v3_tuid, void** object)
+// Plug-ins name the interface as the class too (DPF does, for its messages).
+v3_result V3_API createInstance(void*, v3_tuid classId, v3_tuid iid, void** object)
 {
+    if (object == nullptr)
+        return V3_INVALID_ARG;
     *object = nullptr;
-    return V3_NOT_IMPLEMENTED;
+    if (v3_tuid_match(classId, v3_message_iid) && HostMessage::answers(iid)) {
+        *object = (new HostMessage)->message();
+        return V3_OK;
+    }
+    if (v3_tuid_match(classId, v3_attribute_list_iid) && HostAttributeList::answers(iid)) {
+        *object = (new HostAttributeList)->list();
+        return V3_OK;
+    }
+    return V3_NO_INTERFACE;
 }
 
 const v3_host_application_cpp kTable = [] {

@@ -1,5 +1,5 @@
 // HostApplication: the host context handed to the factory and to every initialize call;
-// it names the host and creates no objects (the plug-in has no editor to message).
+// it names the host and creates the messages and attribute lists plug-ins ask for.
 #pragma once
 
 #include "com_object.h"

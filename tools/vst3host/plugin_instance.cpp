@@ -76,8 +76,8 @@ PluginInstance::PluginInstance(std::shared_ptr<Vst3Module> m) : module(std::move
             throw std::runtime_error("the component has no audio processor");
 
         // A single-object plug-in answers for its controller itself; otherwise the component
-        // names the controller's class. No connection points are set up between the two
-        // halves: this host serves plug-ins without an editor.
+        // names the controller's class, and the host connects the two halves' connection
+        // points so they can message each other (DPF's editor needs that).
         if (v3_cpp_obj_query_interface(component, v3_edit_controller_iid, &controller) != V3_OK)
             controller = nullptr;
         if (controller == nullptr) {
@@ -89,6 +89,7 @@ PluginInstance::PluginInstance(std::shared_ptr<Vst3Module> m) : module(std::move
                     check(v3_cpp_obj_initialize(controller, module->hostApplication().context()),
                           "controller initialize");
                     controllerInitialized = true;
+                    connectHalves();
                 }
             }
         }
@@ -126,6 +127,31 @@ void PluginInstance::readBusLayout()
             buses.push_back(bus);
         }
     }
+}
+
+void PluginInstance::connectHalves()
+{
+    if (v3_cpp_obj_query_interface(component, v3_connection_point_iid, &componentPoint) != V3_OK)
+        componentPoint = nullptr;
+    if (v3_cpp_obj_query_interface(controller, v3_connection_point_iid, &controllerPoint) != V3_OK)
+        controllerPoint = nullptr;
+    if (componentPoint == nullptr || controllerPoint == nullptr) {
+        release(componentPoint);
+        release(controllerPoint);
+        return;
+    }
+    v3_cpp_obj(componentPoint)->connect(componentPoint, controllerPoint);
+    v3_cpp_obj(controllerPoint)->connect(controllerPoint, componentPoint);
+}
+
+void PluginInstance::disconnectHalves()
+{
+    if (componentPoint != nullptr && controllerPoint != nullptr) {
+        v3_cpp_obj(componentPoint)->disconnect(componentPoint, controllerPoint);
+        v3_cpp_obj(controllerPoint)->disconnect(controllerPoint, componentPoint);
+    }
+    release(componentPoint);
+    release(controllerPoint);
 }
 
 void PluginInstance::requireAlive() const
@@ -282,9 +308,21 @@ void PluginInstance::setParameterNormalized(v3_param_id id, double normalized)
 {
     v3_edit_controller** c = requireController();
     check(v3_cpp_obj(c)->set_parameter_normalised(c, id, normalized), "set_parameter_normalised");
+    queueProcessorParameter(id, normalized);
+}
+
+void PluginInstance::queueProcessorParameter(v3_param_id id, double normalized)
+{
+    requireAlive();
     ParamValueQueue& queue = pendingChanges.queue(id);
     queue.points.clear();  // the latest edit before a block wins
     queue.points.emplace_back(0, normalized);
+}
+
+v3_plugin_view** PluginInstance::createEditorView()
+{
+    v3_edit_controller** c = requireController();
+    return v3_cpp_obj(c)->create_view(c, "editor");
 }
 
 void PluginInstance::destroy()
@@ -292,6 +330,7 @@ void PluginInstance::destroy()
     if (component == nullptr)
         return;
     stopProcessing();
+    disconnectHalves();
     if (controller != nullptr)
         v3_cpp_obj(controller)->set_component_handler(controller, nullptr);
     if (controllerInitialized)

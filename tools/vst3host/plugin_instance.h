@@ -74,6 +74,14 @@ public:
     // plug-in's value.
     void setParameterNormalized(v3_param_id id, double normalized);
 
+    // A value for the processor's next block alone, for an edit the controller already
+    // knows of (one its editor made).
+    void queueProcessorParameter(v3_param_id id, double normalized);
+
+    // The edit controller's "editor" view with one reference for the caller, or null when
+    // the plug-in has none. The instance must outlive the view.
+    v3_plugin_view** createEditorView();
+
     // What the plug-in reported: restarts and edits, and the last block's output queues.
     const ComponentHandler& handler() const { return componentHandler; }
     const ParameterChanges& lastOutputChanges() const { return outputChanges; }
@@ -86,6 +94,8 @@ private:
     void requireAlive() const;
     v3_edit_controller** requireController() const;
     void readBusLayout();
+    void connectHalves();
+    void disconnectHalves();
 
     std::shared_ptr<Vst3Module> module;  // keeps the code of the objects below loaded
     v3_component** component = nullptr;
@@ -93,6 +103,9 @@ private:
     v3_edit_controller** controller = nullptr;
     bool componentInitialized = false;
     bool controllerInitialized = false;  // only a controller made from its own class
+    // The two halves' message channels, when the controller is an object of its own.
+    v3_connection_point** componentPoint = nullptr;
+    v3_connection_point** controllerPoint = nullptr;
     ComponentHandler componentHandler;
     ParameterChanges pendingChanges;
     ParameterChanges outputChanges;

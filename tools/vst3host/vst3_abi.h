@@ -10,6 +10,7 @@
 #include "travesty/factory.h"
 #include "travesty/host.h"
 #include "travesty/message.h"
+#include "travesty/view.h"
 
 #include <initializer_list>
 
