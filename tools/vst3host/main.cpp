@@ -1,11 +1,13 @@
 // velmor-host: renders a mono signal (generated, or a WAV file) through the plug-in into a
-// 32-bit float WAV file with one channel per plug-in output.
+// 32-bit float WAV file with one channel per plug-in output, or opens the plug-in's editor.
+#include "editor_session.h"
 #include "render.h"
 #include "test_signal.h"
 #include "wav_file.h"
 
 #include <algorithm>
 #include <bitset>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -28,12 +30,17 @@ struct Options {
     std::string bundle = VELMOR_DEFAULT_BUNDLE;
     std::string input;  // a WAV file; empty: the generated signal
     std::string output = "velmor-out.wav";
+    bool outputGiven = false;
     std::string signal = "impulse";
     double frequency = 440;
     std::optional<double> sampleRate;  // default: the input file's rate, or 48000
     int32_t blockSize = 512;
     std::optional<double> seconds;  // default: the input file's length, or 2
     bool inPlace = false;
+    bool editor = false;
+    std::string screenshot;
+    int frames = 30;
+    std::optional<double> hold;
 };
 
 void usage(std::ostream& out)
@@ -46,10 +53,21 @@ void usage(std::ostream& out)
            "  --frequency HZ    sine frequency (default 440)\n"
            "  --rate HZ         sample rate (default: the input file's, else 48000)\n"
            "  --block N         block size in frames (default 512)\n"
-           "  --seconds S       length rendered (default: the input file's, else 2)\n"
+           "  --seconds S       length rendered (default: the input file's, else 2); with the editor,\n"
+           "                    also the longest it stays open\n"
            "  --in-place        process with the input in the first output buffer\n"
            "  --out FILE        output WAV, 32-bit float, one channel per output (default velmor-out.wav;\n"
-           "                    --output is the same)\n";
+           "                    --output is the same)\n"
+           "editor (an X display is needed: DISPLAY, or run under xvfb-run):\n"
+           "  --editor          open the plug-in's editor in a window while processing audio blocks in\n"
+           "                    real time; prints the window id, size, resizes and the editor's\n"
+           "                    parameter edits. Stays open until the window is closed or SIGINT/SIGTERM,\n"
+           "                    at most --seconds S when given. Writes the WAV only when --out is given\n"
+           "  --screenshot FILE after --frames N frames, write the window's pixels as PNG (implies --editor);\n"
+           "                    closes then unless --hold or --seconds keeps it open\n"
+           "  --frames N        loop passes that fired the editor's timers before the screenshot (default 30)\n"
+           "  --hold S          stay open S seconds more after the screenshot, or after opening without one\n"
+           "                    (for scripted input, e.g. xdotool); implies --editor\n";
 }
 
 double number(const std::string& option, const std::string& text)
@@ -87,6 +105,10 @@ Options parse(int argc, char** argv)
             o.inPlace = true;
             continue;
         }
+        if (arg == "--editor") {
+            o.editor = true;
+            continue;
+        }
         if (i + 1 >= argc)
             throw UsageError("unknown option or missing value: " + arg);
         const std::string value = argv[++i];
@@ -94,8 +116,10 @@ Options parse(int argc, char** argv)
             o.bundle = value;
         else if (arg == "--input")
             o.input = value;
-        else if (arg == "--out" || arg == "--output")
+        else if (arg == "--out" || arg == "--output") {
             o.output = value;
+            o.outputGiven = true;
+        }
         else if (arg == "--signal")
             o.signal = value;
         else if (arg == "--frequency")
@@ -106,7 +130,20 @@ Options parse(int argc, char** argv)
             o.blockSize = blockSize(number(arg, value));
         else if (arg == "--seconds")
             o.seconds = number(arg, value);
-        else
+        else if (arg == "--screenshot") {
+            o.screenshot = value;
+            o.editor = true;
+        } else if (arg == "--frames") {
+            const double frames = number(arg, value);
+            if (frames < 0 || frames > 100000 || frames != std::floor(frames))
+                throw UsageError("--frames wants a whole number from 0 to 100000");
+            o.frames = static_cast<int>(frames);
+        } else if (arg == "--hold") {
+            o.hold = number(arg, value);
+            if (*o.hold < 0)
+                throw UsageError("--hold must not be negative");
+            o.editor = true;
+        } else
             throw UsageError("unknown option: " + arg);
     }
     if ((o.sampleRate && !(*o.sampleRate > 0 && *o.sampleRate <= 1e6)) || (o.seconds && *o.seconds < 0))
@@ -156,6 +193,56 @@ void warnAboutArrangements(const BusLayout& layout)
     check(layout.outputs, "output");
 }
 
+volatile std::sig_atomic_t gStop = 0;
+
+void requestStop(int)
+{
+    gStop = 1;
+}
+
+// SIGINT and SIGTERM close the editor cleanly. No SA_RESTART: the loop's wait returns.
+void closeOnSignals()
+{
+    struct sigaction action{};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int runEditor(const Options& options, const std::vector<float>& signal)
+{
+    std::shared_ptr<Vst3Module> module = Vst3Module::load(options.bundle);
+    PluginInstance instance(module);
+    warnAboutArrangements(instance.buses());
+    const double rate = *options.sampleRate;
+    instance.startProcessing(rate, options.blockSize);
+
+    EditorSessionOptions session;
+    session.seconds = options.seconds;
+    session.screenshot = options.screenshot;
+    session.frames = options.frames;
+    session.hold = options.hold;
+    session.blockSize = options.blockSize;
+    session.sampleRate = rate;
+    session.title = module->audioModuleClass().name + " - velmor-host";
+    session.stop = &gStop;
+    session.keepOutput = options.outputGiven;
+    closeOnSignals();
+    EditorSessionResult result = runEditorSession(instance, signal, session, std::cout);
+    instance.destroy();
+
+    if (options.outputGiven) {
+        WavAudio out;
+        out.sampleRate = static_cast<uint32_t>(rate);
+        out.channels = std::move(result.rendered);
+        writeFloatWav(options.output, out);
+        std::cout << "rendered " << signal.size() << " frames at " << rate << " Hz into " << options.output
+                  << " (" << out.channels.size() << " channels)\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +250,8 @@ int main(int argc, char** argv)
     try {
         Options options = parse(argc, argv);
         const std::vector<float> signal = inputSignal(options);
+        if (options.editor)
+            return runEditor(options, signal);
 
         PluginInstance instance(Vst3Module::load(options.bundle));
         warnAboutArrangements(instance.buses());
