@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need, only those missing.
-# Usage: scripts/install-deps.sh [--tests]   (--tests adds the real-host, benchmark and fuzzing packages)
+# Usage: scripts/install-deps.sh [--tests]   (--tests adds the real-host, benchmark, fuzzing and
+# editor-window packages: a virtual X server, Mesa's software OpenGL, EGL, xdotool)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config dpf-source nlohmann-json3-dev libfftw3-dev
-          libgl-dev libx11-dev libxext-dev libxcursor-dev libxrandr-dev)
+          libgl-dev libx11-dev libxext-dev libxcursor-dev libxrandr-dev librsvg2-dev libpng-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libzita-convolver-dev ardour python3
-            clang libclang-rt-14-dev)
+            clang libclang-rt-14-dev xvfb xauth xdotool libgl1-mesa-dri libegl-dev)
 fi
 
 missing=()
