@@ -55,14 +55,14 @@ std::optional<WindowSize> serverWindowSize(unsigned long window)
         return std::nullopt;
     gXError = 0;
     XErrorHandler previous = XSetErrorHandler(recordError);
-    XWindowAttributes attributes{};
+    XWindowAttributes attributes {};
     const Status ok = XGetWindowAttributes(display, window, &attributes);
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     if (!ok || gXError != 0)
         return std::nullopt;
-    return WindowSize{attributes.width, attributes.height};
+    return WindowSize {attributes.width, attributes.height};
 }
 
 void requestClose(unsigned long window)
@@ -70,7 +70,7 @@ void requestClose(unsigned long window)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
-    XEvent event{};
+    XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);

@@ -29,11 +29,11 @@ bool haveDisplay();
 // Whether `program` is on PATH.
 bool haveProgram(const std::string& program);
 
-#define REQUIRE_DISPLAY()                                                      \
-    do {                                                                       \
-        if (!haveDisplay())                                                    \
-            GTEST_SKIP() << "no X display for the tests: xvfb-run (Debian "    \
-                            "package xvfb) is not installed";                  \
+#define REQUIRE_DISPLAY()                                                                                              \
+    do {                                                                                                               \
+        if (!haveDisplay())                                                                                            \
+            GTEST_SKIP() << "no X display for the tests: xvfb-run (Debian "                                            \
+                            "package xvfb) is not installed";                                                          \
     } while (0)
 
 struct WindowLine {

@@ -18,7 +18,7 @@ using std::chrono::seconds;
 
 std::vector<std::string> tool(const std::string& fixture, std::vector<std::string> options)
 {
-    std::vector<std::string> arguments{VELMOR_HOST_TOOL, "--bundle", fixtureBundle(fixture)};
+    std::vector<std::string> arguments {VELMOR_HOST_TOOL, "--bundle", fixtureBundle(fixture)};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return arguments;
 }
@@ -193,16 +193,17 @@ TEST(EditorTool, AudioBlocksRunInRealTimeWhileTheEditorIsOpen)
     REQUIRE_DISPLAY();
     const std::string wav = tempPath("editor.wav");
     // 480-frame blocks at 48 kHz: one every 10 ms, so about 100 in the second.
-    ToolProcess process(tool("EditorFixture", {"--editor", "--seconds", "1", "--rate", "48000", "--block", "480",
-                                               "--signal", "sine", "--out", wav}));
+    ToolProcess process(
+        tool("EditorFixture",
+             {"--editor", "--seconds", "1", "--rate", "48000", "--block", "480", "--signal", "sine", "--out", wav}));
     ASSERT_EQ(process.wait(seconds(20)), 0) << process.output() << process.errors();
     std::remove(wav.c_str());
     const auto closed = process.output().find("editor: closed (time) after ");
     ASSERT_NE(closed, std::string::npos) << process.output();
     int frames = 0;
     long blocks = 0;
-    ASSERT_EQ(std::sscanf(process.output().c_str() + closed, "editor: closed (time) after %d frames and %ld audio blocks",
-                          &frames, &blocks),
+    ASSERT_EQ(std::sscanf(process.output().c_str() + closed,
+                          "editor: closed (time) after %d frames and %ld audio blocks", &frames, &blocks),
               2)
         << process.output();
     EXPECT_GE(blocks, 95);

@@ -51,8 +51,8 @@ int main(int argc, char** argv)
         self[length] = '\0';
         // -noreset: the server would otherwise reset when its last client leaves and refuse
         // the next one for a moment (a test's own check, then the editor's window).
-        std::vector<std::string> arguments{"xvfb-run", "--server-num=" + std::to_string(freeServerNumber()),
-                                           "--server-args=-screen 0 1024x768x24 -nolisten tcp -noreset", self};
+        std::vector<std::string> arguments {"xvfb-run", "--server-num=" + std::to_string(freeServerNumber()),
+                                            "--server-args=-screen 0 1024x768x24 -nolisten tcp -noreset", self};
         for (int i = 1; i < argc; ++i)
             arguments.push_back(argv[i]);
         std::vector<char*> pointers;

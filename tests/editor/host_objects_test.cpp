@@ -70,7 +70,7 @@ void V3_API onFd(void* self, int fd)
 }
 
 const v3_timer_handler_cpp kTimerTable = [] {
-    v3_timer_handler_cpp t{};
+    v3_timer_handler_cpp t {};
     t.query_interface = noInterface;
     t.ref = countRef<TimerObject>;
     t.unref = countUnref<TimerObject>;
@@ -79,7 +79,7 @@ const v3_timer_handler_cpp kTimerTable = [] {
 }();
 
 const v3_event_handler_cpp kFdTable = [] {
-    v3_event_handler_cpp t{};
+    v3_event_handler_cpp t {};
     t.query_interface = noInterface;
     t.ref = countRef<FdObject>;
     t.unref = countUnref<FdObject>;
@@ -178,8 +178,8 @@ TEST(HostRunLoop, TimersFireAtTheirIntervalUntilUnregistered)
     RunLoop loop;
     CountingHandler fast;
     CountingHandler slow;
-    TimerObject fastTimer{&kTimerTable, &fast};
-    TimerObject slowTimer{&kTimerTable, &slow};
+    TimerObject fastTimer {&kTimerTable, &fast};
+    TimerObject slowTimer {&kTimerTable, &slow};
     ASSERT_EQ(loop.registerTimer(asTimer(fastTimer), 10), V3_OK);
     ASSERT_EQ(loop.registerTimer(asTimer(slowTimer), 100), V3_OK);
     EXPECT_EQ(fast.references, 2);  // the loop holds one while registered
@@ -207,7 +207,7 @@ TEST(HostRunLoop, ATimerMayUnregisterItselfWhileFiring)
 {
     RunLoop loop;
     CountingHandler counter;
-    TimerObject timer{&kTimerTable, &counter};
+    TimerObject timer {&kTimerTable, &counter};
     counter.onCall = [&] { loop.unregisterTimer(asTimer(timer)); };
     loop.registerTimer(asTimer(timer), 1);
     runFor(loop, std::chrono::milliseconds(30));
@@ -221,7 +221,7 @@ TEST(HostRunLoop, FdHandlersAreCalledWhenTheirFdIsReadable)
     ASSERT_EQ(pipe(fds), 0);
     RunLoop loop;
     CountingHandler counter;
-    FdObject handler{&kFdTable, &counter};
+    FdObject handler {&kFdTable, &counter};
     ASSERT_EQ(loop.registerEventHandler(asFdHandler(handler), fds[0]), V3_OK);
     EXPECT_EQ(counter.references, 2);
 
@@ -282,18 +282,18 @@ TEST(EditorFrameObject, TheFrameAnswersForTheRunLoopAndBack)
     EXPECT_EQ(unknown, nullptr);
 
     CountingHandler counter;
-    TimerObject timer{&kTimerTable, &counter};
+    TimerObject timer {&kTimerTable, &counter};
     EXPECT_EQ(v3_cpp_obj(loop)->register_timer(loop, asTimer(timer), 5), V3_OK);
     EXPECT_EQ(frame.loop().timerCount(), 1u);
     EXPECT_EQ(v3_cpp_obj(loop)->unregister_timer(loop, asTimer(timer)), V3_OK);
     EXPECT_EQ(frame.loop().timerCount(), 0u);
 
     auto* view = reinterpret_cast<v3_plugin_view**>(&counter);  // only passed through
-    v3_view_rect rect{0, 0, 300, 200};
+    v3_view_rect rect {0, 0, 300, 200};
     EXPECT_EQ(v3_cpp_obj(plugFrame)->resize_view(plugFrame, view, &rect), V3_OK);
     rect.right = 200;
     EXPECT_EQ(v3_cpp_obj(plugFrame)->resize_view(plugFrame, view, &rect), V3_FALSE);
-    v3_view_rect empty{0, 0, 0, 0};
+    v3_view_rect empty {0, 0, 0, 0};
     EXPECT_EQ(v3_cpp_obj(plugFrame)->resize_view(plugFrame, view, &empty), V3_INVALID_ARG);
     EXPECT_EQ(resizes, 2);
 }

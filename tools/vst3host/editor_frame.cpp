@@ -49,7 +49,7 @@ v3_result V3_API unregisterTimer(void* self, v3_timer_handler** handler)
 }
 
 const v3_plugin_frame_cpp kFrameTable = [] {
-    v3_plugin_frame_cpp t{};
+    v3_plugin_frame_cpp t {};
     t.query_interface = queryInterface;
     t.ref = ref;
     t.unref = unref;
@@ -58,7 +58,7 @@ const v3_plugin_frame_cpp kFrameTable = [] {
 }();
 
 const v3_run_loop_cpp kRunLoopTable = [] {
-    v3_run_loop_cpp t{};
+    v3_run_loop_cpp t {};
     t.query_interface = queryInterface;
     t.ref = ref;
     t.unref = unref;
@@ -72,7 +72,7 @@ const v3_run_loop_cpp kRunLoopTable = [] {
 }  // namespace
 
 EditorFrame::EditorFrame(ResizeRequest onResize)
-    : resizeRequest(std::move(onResize)), frameFace{&kFrameTable, this}, loopFace{&kRunLoopTable, this}
+    : resizeRequest(std::move(onResize)), frameFace {&kFrameTable, this}, loopFace {&kRunLoopTable, this}
 {
 }
 

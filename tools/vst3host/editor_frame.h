@@ -32,7 +32,7 @@ public:
     };
     static EditorFrame& of(void* face) { return *static_cast<Face*>(face)->owner; }
     v3_result queryInterface(const v3_tuid iid, void** out);
-    std::atomic<int32_t> references{1};
+    std::atomic<int32_t> references {1};
     ResizeRequest resizeRequest;
 
 private:

@@ -98,8 +98,8 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
         titles[p.id] = p.title;
 
     PluginEditor editor(instance, options.title);
-    report << "editor: window " << hexId(editor.windowId()) << " size " << editor.width() << "x"
-           << editor.height() << std::endl;
+    report << "editor: window " << hexId(editor.windowId()) << " size " << editor.width() << "x" << editor.height()
+           << std::endl;
 
     EditorSessionResult result;
     BlockFeeder feeder(instance, signal, options.blockSize, options.keepOutput);
@@ -117,8 +117,7 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
     auto takeScreenshot = [&] {
         writePng(options.screenshot, editor.capture());
         result.screenshotWritten = true;
-        report << "editor: screenshot " << options.screenshot << " after " << result.frames << " frames"
-               << std::endl;
+        report << "editor: screenshot " << options.screenshot << " after " << result.frames << " frames" << std::endl;
         const Clock::time_point now = Clock::now();
         if (options.hold)
             end = std::min(options.seconds ? start + seconds(*options.seconds) : never, now + seconds(*options.hold));
@@ -162,8 +161,8 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
 
         const Clock::time_point nextBlock = start + blockTime * feeder.blocks;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-            std::max(Clock::duration::zero(), std::min({nextBlock, end, Clock::now() + std::chrono::milliseconds(100)}) -
-                                                  Clock::now()));
+            std::max(Clock::duration::zero(),
+                     std::min({nextBlock, end, Clock::now() + std::chrono::milliseconds(100)}) - Clock::now()));
         const PluginEditor::Pass pass = editor.runOnce(wait);
         if (pass.timersFired > 0) {
             ++result.frames;
@@ -178,8 +177,8 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
     }
 
     editor.close();
-    report << "editor: closed (" << result.closedBy << ") after " << result.frames << " frames and "
-           << feeder.blocks << " audio blocks" << std::endl;
+    report << "editor: closed (" << result.closedBy << ") after " << result.frames << " frames and " << feeder.blocks
+           << " audio blocks" << std::endl;
     if (!options.screenshot.empty() && !result.screenshotWritten)
         throw std::runtime_error("the editor's window was closed before the screenshot");
     result.blocks = feeder.blocks;

@@ -67,22 +67,23 @@ EditorWindow::EditorWindow(const std::string& title, int width, int height)
     x->display = XOpenDisplay(nullptr);
     if (x->display == nullptr) {
         const char* name = std::getenv("DISPLAY");
-        throw std::runtime_error(name == nullptr || *name == '\0'
-                                     ? std::string("no X display: DISPLAY is not set (run under xvfb-run for a virtual one)")
-                                     : std::string("cannot open the X display \"") + name + "\"");
+        throw std::runtime_error(
+            name == nullptr || *name == '\0'
+                ? std::string("no X display: DISPLAY is not set (run under xvfb-run for a virtual one)")
+                : std::string("cannot open the X display \"") + name + "\"");
     }
     if (gOpenWindows++ == 0)
         gPreviousHandler = XSetErrorHandler(reportXError);
     Display* d = x->display;
     const int screen = DefaultScreen(d);
-    XSetWindowAttributes attributes{};
+    XSetWindowAttributes attributes {};
     attributes.background_pixel = BlackPixel(d, screen);
     attributes.event_mask = StructureNotifyMask;
-    x->window = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                              CWBackPixel | CWEventMask, &attributes);
+    x->window =
+        XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XStoreName(d, x->window, title.c_str());
-    XClassHint hint{};
+    XClassHint hint {};
     std::string resource = "velmor-host";
     hint.res_name = resource.data();
     hint.res_class = resource.data();
@@ -148,11 +149,11 @@ void EditorWindow::show()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     XEvent event;
     while (!XCheckTypedWindowEvent(d, x->window, MapNotify, &event)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;  // a window manager may hold it back; the loop goes on all the same
-        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        pollfd fd {ConnectionNumber(d), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left.count()));
         XEventsQueued(d, QueuedAfterReading);
     }
@@ -200,7 +201,7 @@ RgbImage EditorWindow::capture()
 {
     Display* d = x->display;
     XSync(d, False);
-    XWindowAttributes attributes{};
+    XWindowAttributes attributes {};
     if (gone || !XGetWindowAttributes(d, x->window, &attributes) || attributes.map_state != IsViewable)
         throw std::runtime_error("cannot capture the editor: its window is not on screen");
 
@@ -211,7 +212,7 @@ RgbImage EditorWindow::capture()
     int top = 0;
     Window child = 0;
     XTranslateCoordinates(d, x->window, root, 0, 0, &left, &top, &child);
-    XWindowAttributes rootAttributes{};
+    XWindowAttributes rootAttributes {};
     XGetWindowAttributes(d, root, &rootAttributes);
     const int x0 = std::max(left, 0);
     const int y0 = std::max(top, 0);
@@ -222,8 +223,8 @@ RgbImage EditorWindow::capture()
 
     gLastXError = 0;
     XErrorHandler previous = XSetErrorHandler(recordXError);
-    XImage* image = XGetImage(d, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, root, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
     XSync(d, False);
     XSetErrorHandler(previous);
     if (image == nullptr || gLastXError != 0) {

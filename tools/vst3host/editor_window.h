@@ -30,8 +30,8 @@ public:
 
     struct Events {
         bool closeRequested = false;  // the window manager's close button (WM_DELETE_WINDOW)
-        bool destroyed = false;       // someone else destroyed the window
-        bool resizedByOthers = false; // a size the host did not ask for; see width(), height()
+        bool destroyed = false;  // someone else destroyed the window
+        bool resizedByOthers = false;  // a size the host did not ask for; see width(), height()
     };
     // Reads every event the server has sent so far.
     Events handlePending();

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<int32_t> gLiveObjects{0};
+std::atomic<int32_t> gLiveObjects {0};
 
 HostAttributeList& attributes(void* self)
 {
@@ -135,7 +135,7 @@ v3_result V3_API getBinary(void* self, const char* id, const void** data, uint32
 }
 
 const v3_attribute_list_cpp kAttributeListTable = [] {
-    v3_attribute_list_cpp t{};
+    v3_attribute_list_cpp t {};
     t.query_interface = queryInterface<HostAttributeList>;
     t.ref = ref<HostAttributeList>;
     t.unref = unref<HostAttributeList>;
@@ -167,7 +167,7 @@ v3_attribute_list** V3_API getAttributes(void* self)
 }
 
 const v3_message_cpp kMessageTable = [] {
-    v3_message_cpp t{};
+    v3_message_cpp t {};
     t.query_interface = queryInterface<HostMessage>;
     t.ref = ref<HostMessage>;
     t.unref = unref<HostMessage>;

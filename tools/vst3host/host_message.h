@@ -25,7 +25,7 @@ struct HostAttributeList {
     using Value = std::variant<int64_t, double, std::vector<int16_t>, std::vector<uint8_t>>;
 
     const v3_attribute_list_cpp* table;  // first: the object's address is the interface pointer
-    std::atomic<int32_t> references{1};
+    std::atomic<int32_t> references {1};
     std::map<std::string, Value> values;
 };
 
@@ -43,7 +43,7 @@ struct HostMessage {
     static int32_t liveObjects();
 
     const v3_message_cpp* table;
-    std::atomic<int32_t> references{1};
+    std::atomic<int32_t> references {1};
     std::string id;
     HostAttributeList* attributes;  // owned: one reference, handed out without another
 };

@@ -8,7 +8,7 @@ namespace {
 
 v3_view_rect sizeRect(int width, int height)
 {
-    v3_view_rect r{};
+    v3_view_rect r {};
     r.right = width;
     r.bottom = height;
     return r;
@@ -29,7 +29,7 @@ PluginEditor::PluginEditor(PluginInstance& owner, const std::string& title)
         // Before attaching: the view registers its timers through the frame when attached.
         v3_cpp_obj(view)->set_frame(view, frame.frame());
 
-        v3_view_rect rect{};
+        v3_view_rect rect {};
         if (v3_cpp_obj(view)->get_size(view, &rect) != V3_OK)
             throw std::runtime_error("the plug-in's editor did not tell its size");
         window = std::make_unique<EditorWindow>(title, rect.right - rect.left, rect.bottom - rect.top);
@@ -42,7 +42,7 @@ PluginEditor::PluginEditor(PluginInstance& owner, const std::string& title)
         attached = true;
 
         // A view that settled on another size while attaching but did not ask for it.
-        v3_view_rect settled{};
+        v3_view_rect settled {};
         if (v3_cpp_obj(view)->get_size(view, &settled) == V3_OK && settled.right > settled.left &&
             settled.bottom > settled.top &&
             (settled.right - settled.left != window->width() || settled.bottom - settled.top != window->height()))
@@ -84,7 +84,7 @@ void PluginEditor::followOutsideResize()
     v3_view_rect rect = sizeRect(window->width(), window->height());
     if (v3_cpp_obj(view)->can_resize(view) != V3_TRUE) {
         // A fixed-size editor keeps its size: undo what someone else did to the window.
-        v3_view_rect own{};
+        v3_view_rect own {};
         if (v3_cpp_obj(view)->get_size(view, &own) == V3_OK && own.right > own.left && own.bottom > own.top)
             window->resize(own.right - own.left, own.bottom - own.top);
         return;

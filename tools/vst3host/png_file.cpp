@@ -10,7 +10,7 @@ void writePng(const std::string& path, const RgbImage& image)
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
         throw std::runtime_error("cannot write " + path + ": the image is empty or malformed");
-    png_image png{};
+    png_image png {};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
@@ -24,7 +24,7 @@ void writePng(const std::string& path, const RgbImage& image)
 
 RgbImage readPng(const std::string& path)
 {
-    png_image png{};
+    png_image png {};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str()))
         throw std::runtime_error("cannot read " + path + ": " + png.message);
