@@ -103,6 +103,7 @@ EglCanvas::~EglCanvas()
     }
     if (egl->display != EGL_NO_DISPLAY)
         eglTerminate(egl->display);
+    eglReleaseThread();
 }
 
 void EglCanvas::beginFrame()
