@@ -5,7 +5,11 @@
 #define DISTRHO_PLUGIN_NAME  "Velmor"
 #define DISTRHO_PLUGIN_URI   "urn:velmor:velmor"
 
-#define DISTRHO_PLUGIN_HAS_UI 0
+#define DISTRHO_PLUGIN_HAS_UI 1
+// The editor draws through a canvas widget with a NanoVG context of its own, not the UI's.
+#define DISTRHO_UI_USE_NANOVG 0
+#define DISTRHO_UI_DEFAULT_WIDTH 800
+#define DISTRHO_UI_DEFAULT_HEIGHT 600
 #define DISTRHO_PLUGIN_IS_RT_SAFE 0  // scene updates allocate on the audio thread
 #define DISTRHO_PLUGIN_IS_SYNTH 0
 #define DISTRHO_PLUGIN_NUM_INPUTS 1
