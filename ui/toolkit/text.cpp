@@ -1,0 +1,167 @@
+// Elements::Text: the font set-up, measuring, the caret positions and drawing of a label.
+#include "toolkit/text.h"
+
+#include "toolkit/font.h"
+
+#include "nanovg.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace Elements {
+
+namespace {
+
+constexpr size_t kFormatBufferBytes = 512;
+constexpr int kAlignLeftMiddle = NVG_ALIGN_LEFT | NVG_ALIGN_MIDDLE;  // 17
+constexpr int kAlignCenterMiddle = NVG_ALIGN_CENTER | NVG_ALIGN_MIDDLE;  // 18
+
+const NVGcolor kCaretColor = nvgRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr float kCaretWidth = 1.0f;
+const NVGcolor kSelectionColor = nvgRGBAf(0.3f, 0.5f, 0.9f, 0.5f);
+
+// The font, its size and a line height factor, as every measurement and draw of a Text starts.
+void applyTextStyle(NVGcontext* vg, const Text& style, float lineHeightFactor)
+{
+    ensureFont(vg);
+    nvgFontFace(vg, kFontFace);
+    nvgFontSize(vg, 2.0f * style.size);
+    nvgTextLineHeight(vg, lineHeightFactor);
+}
+
+int alignmentOf(const Text& style)
+{
+    return style.centered ? kAlignCenterMiddle : kAlignLeftMiddle;
+}
+
+// The caret position of an index, clamped into the table: p[0] below it, the last entry past it.
+float caretOffset(const std::vector<float>& positions, int32_t index)
+{
+    if (positions.empty())
+        return 0.0f;
+    if (index <= 0)
+        return positions.front();
+    if (size_t(index) >= positions.size())
+        return positions.back();
+    return positions[size_t(index)];
+}
+
+}  // namespace
+
+Text::Text(Element* parent) : Element(parent)
+{
+    name = "Text";
+}
+
+void Text::setText(const char* format, ...)
+{
+    if (format == nullptr)
+        return;
+    char buffer[kFormatBufferBytes];
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    // An encoding error leaves the buffer undefined; the text is then left as it was.
+    if (written >= 0)
+        text = buffer;
+}
+
+void Text::layoutText()
+{
+    NVGcontext* vg = nanovg;
+    if (vg == nullptr)
+        return;
+    if (text == layoutKeyText && size == layoutKeySize && lineHeight == layoutKeyLineHeight)
+        return;
+    applyTextStyle(vg, *this, lineHeight);
+    nvgTextAlign(vg, kAlignLeftMiddle);
+    const float x = rect.x;
+    const float y = rect.y + rect.height * 0.5f;
+    const char* s = text.c_str();
+    caretPositions.assign(text.size() + 1, 0.0f);
+    // Entry 0 is the empty prefix, whose width is 0: NanoVG is never handed an empty string.
+    for (size_t i = 1; i <= text.size(); ++i) {
+        float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        nvgTextBounds(vg, x, y, s, s + i, bounds);
+        caretPositions[i] = bounds[2] - bounds[0];
+    }
+    layoutKeyText = text;
+    layoutKeySize = size;
+    layoutKeyLineHeight = lineHeight;
+}
+
+Rect Text::measureContent()
+{
+    NVGcontext* vg = nanovg;
+    if (vg == nullptr)
+        return Rect {};
+    applyTextStyle(vg, *this, size);
+    nvgTextAlign(vg, alignmentOf(*this));
+    const char* s = text.empty() ? "." : text.c_str();
+    float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    nvgTextBounds(vg, 0.0f, 0.0f, s, s + std::strlen(s), bounds);
+    float w = bounds[2] - bounds[0];
+    float h = bounds[3] - bounds[1];
+    if (width.isSet && !width.isRelative())
+        w = std::max(width.value, 0.0f);
+    if (height.isSet && !height.isRelative())
+        h = std::max(height.value, 0.0f);
+    rect.width = w;
+    rect.height = h;
+    return Rect {bounds[0], bounds[1], w, h};
+}
+
+void Text::beforeDraw(Dynamic::Event&)
+{
+    cursor = editable ? Dynamic::kCursorCaret : Dynamic::kCursorNone;
+}
+
+void Text::draw(Dynamic::Event& event)
+{
+    if (nanovg == nullptr)
+        return;
+    drawText(*this, text.c_str(), rect.x, rect.y + rect.height * 0.5f);
+    Element::draw(event);
+}
+
+void drawText(Text& style, const char* string, float x, float y)
+{
+    NVGcontext* vg = style.nanovg;
+    if (vg == nullptr)
+        return;
+    applyTextStyle(vg, style, style.size);
+    nvgFillColor(vg, nvgRGBAf(style.color.r, style.color.g, style.color.b, style.color.a));
+    nvgTextAlign(vg, alignmentOf(style));
+    // DPF's wrapper asserts on an empty string; the C API would only waste a draw call.
+    if (string != nullptr && string[0] != '\0')
+        nvgText(vg, x, y, string, string + std::strlen(string));
+
+    if (!style.editable || !style.showCaret)
+        return;
+    style.layoutText();
+    const std::vector<float>& p = style.caretPositions;
+    const float half = style.size;
+    if (style.selectionStart == style.selectionEnd) {
+        const float cx = x + caretOffset(p, style.selectionStart);
+        nvgBeginPath(vg);
+        nvgMoveTo(vg, cx, y - half);
+        nvgLineTo(vg, cx, y + half);
+        nvgStrokeColor(vg, kCaretColor);
+        nvgStrokeWidth(vg, kCaretWidth);
+        nvgStroke(vg);
+    } else {
+        const int32_t lower = std::min(style.selectionStart, style.selectionEnd);
+        const int32_t upper = std::max(style.selectionStart, style.selectionEnd);
+        const float x1 = x + caretOffset(p, lower);
+        const float x2 = x + caretOffset(p, upper);
+        nvgBeginPath(vg);
+        nvgRect(vg, x1, y - half, x2 - x1, 2.0f * half);
+        nvgFillColor(vg, kSelectionColor);
+        nvgFill(vg);
+    }
+}
+
+}  // namespace Elements
