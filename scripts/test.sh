@@ -75,6 +75,7 @@ stage_bench() {
   done
   "$root/build/bench/velmor_convolver_bench" --quick | tail -n 25
   "$root/build/bench/velmor_simulation_bench" --quick | tail -n 30
+  "$root/build/bench/velmor_editor_bench" --quick
 }
 
 if [ "$stage" = all ]; then

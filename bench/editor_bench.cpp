@@ -1,0 +1,249 @@
+// Editor benchmark: one frame of the editor's tree for the default scene through a recording
+// NanoVG backend, and how long one input event holds the shared scene exclusive.
+#include "engine/controller.h"
+#include "recording_nanovg.h"
+#include "room/editor_shell.h"
+#include "room/interface.h"
+#include "toolkit/interface_window.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kGoalFrameCpuUs = 500.0;
+constexpr double kGoalInputHoldUs = 50.0;
+constexpr uint32_t kFrames = 512;
+
+struct Options {
+    bool quick = false;
+    int cpu = -1;
+    int frames = 20000;
+    int events = 20000;  // per kind of input event
+};
+
+double threadCpuUs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return 1e6 * static_cast<double>(ts.tv_sec) + 1e-3 * static_cast<double>(ts.tv_nsec);
+}
+
+double wallUs()
+{
+    using namespace std::chrono;
+    return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Summary {
+    double min = 0, median = 0, p99 = 0, max = 0;
+};
+
+Summary summarise(std::vector<double> v)
+{
+    Summary s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    s.min = v.front();
+    s.median = n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    s.p99 = v[std::min(n - 1, static_cast<size_t>(0.99 * static_cast<double>(n)))];
+    s.max = v.back();
+    return s;
+}
+
+// The framework's side, as DPF's would be but doing nothing; an error means the frame or the
+// event did not run its whole course, so the figures would be meaningless.
+struct QuietHost : Velmor::ShellHost {
+    int errors = 0;
+    int repaints = 0;
+    int edits = 0;
+    void setEditorSize(uint32_t, uint32_t) override { }
+    void setCanvasSize(uint32_t, uint32_t) override { }
+    void setCursor(uint32_t) override { }
+    void repaint() override { ++repaints; }
+    void editParameter(uint32_t, bool) override { ++edits; }
+    void setParameterValue(uint32_t, float) override { }
+    void reportError(const char* what) override
+    {
+        ++errors;
+        std::fprintf(stderr, "editor error: %s\n", what);
+    }
+};
+
+// The scene one plug-in instance shows: the default room with the instance's own source, put
+// in by one audio block as in a host.
+void addInstanceSource(Controller& controller)
+{
+    const uint32_t owner = controller.registerOwner(1);
+    std::vector<float> input(kFrames, 0.0f);
+    std::vector<std::vector<float>> outputs(8, std::vector<float>(kFrames));
+    std::vector<float*> outputPointers;
+    for (auto& out : outputs)
+        outputPointers.push_back(out.data());
+    const float* inputs[1] = {input.data()};
+    controller.process(inputs, outputPointers.data(), kFrames, owner);
+}
+
+void printRow(const char* label, const Summary& s, const char* goal)
+{
+    std::printf("  %-46s%10.2f%10.2f%10.2f%10.2f  %s\n", label, s.min, s.median, s.p99, s.max, goal);
+}
+
+// Pointer positions that sweep the window back and forth, so no two motions in a row are equal.
+float sweepX(int i)
+{
+    return 20.0f + static_cast<float>((i * 37) % 760);
+}
+
+float sweepY(int i)
+{
+    return 20.0f + static_cast<float>((i * 53) % 560);
+}
+
+// Times `event` under the scene's exclusive hold, from taking it to releasing it, as the
+// shell's input entry points hold it; wall time, since that is what a waiting audio block sees.
+std::vector<double> timeHolds(Controller& controller, int count, const std::function<void(int)>& event)
+{
+    std::vector<double> us;
+    us.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double t0 = wallUs();
+        {
+            ExclusiveHold hold(controller.room.queue);
+            event(i);
+        }
+        us.push_back(wallUs() - t0);
+    }
+    return us;
+}
+
+// Times a whole call of the shell's entry point: the hold plus the cursor and the host calls
+// after it, an upper bound of the hold.
+std::vector<double> timeCalls(int count, const std::function<void(int)>& call)
+{
+    std::vector<double> us;
+    us.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double t0 = wallUs();
+        call(i);
+        us.push_back(wallUs() - t0);
+    }
+    return us;
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            o.quick = true;
+            o.frames = 2000;
+            o.events = 2000;
+        } else if (arg == "--cpu" && i + 1 < argc) {
+            o.cpu = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: velmor_editor_bench [--quick] [--cpu N]\n");
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    if (o.cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(o.cpu, &set);
+        if (sched_setaffinity(0, sizeof(set), &set) != 0)
+            std::perror("sched_setaffinity");
+    }
+
+    Controller controller;
+    addInstanceSource(controller);
+    QuietHost host;
+    Velmor::EditorShell shell(&controller, host);
+    testing_nanovg::RecordingNanoVG canvas(Velmor::EditorShell::kInitialWidth, Velmor::EditorShell::kInitialHeight);
+
+    // The first frames size the editor and open the Interface's input gate: not counted.
+    for (int i = 0; i < 10; ++i) {
+        shell.frame(canvas.context());
+        canvas.nextFrame();
+        canvas.clearCalls();
+    }
+    if (!shell.mainInterface().acceptsInput()) {
+        std::fprintf(stderr, "the editor's input gate stayed closed after its first frames\n");
+        return 1;
+    }
+
+    // A frame as the editor class runs it: the shared hold, beforeDraw, the layout passes and
+    // drawTree. NanoVG's end of frame (the backend's flush) and the records are not counted.
+    std::vector<double> frameCpu, frameWall;
+    size_t callsPerFrame = 0;
+    for (int i = 0; i < o.frames; ++i) {
+        const double w0 = wallUs();
+        const double c0 = threadCpuUs();
+        shell.frame(canvas.context());
+        const double c1 = threadCpuUs();
+        const double w1 = wallUs();
+        frameCpu.push_back(c1 - c0);
+        frameWall.push_back(w1 - w0);
+        canvas.nextFrame();
+        callsPerFrame = canvas.calls.size();
+        canvas.clearCalls();
+    }
+
+    Velmor::InterfaceWindow& root = shell.root();
+    const auto motionHolds = timeHolds(controller, o.events, [&](int i) { root.motionInput(sweepX(i), sweepY(i)); });
+    // Press and release in turn, each timed on its own; the release goes past the edit check.
+    const auto pressHolds = timeHolds(controller, o.events, [&](int) { root.mouseInput(1, true); });
+    const auto releaseHolds = timeHolds(controller, o.events, [&](int) { root.mouseInput(1, false); });
+    const auto motionCalls = timeCalls(o.events, [&](int i) { shell.motion(sweepX(i), sweepY(i)); });
+    std::vector<double> clickCalls;
+    for (int i = 0; i < o.events; ++i) {
+        const auto one = timeCalls(2, [&](int k) { shell.mouse(1, k == 0); });
+        clickCalls.insert(clickCalls.end(), one.begin(), one.end());
+    }
+
+    if (host.errors != 0) {
+        std::fprintf(stderr, "%d editor errors: the figures are not valid\n", host.errors);
+        return 1;
+    }
+
+    std::printf("Editor: default room (%zu walls, %zu microphones, %zu source), 800 x 600, recording NanoVG "
+                "backend; times in µs%s\n",
+                controller.room.walls.size(), controller.room.mics.size(), controller.room.sources.size(),
+                o.quick ? " (quick run)" : "");
+    std::printf("  %-46s%10s%10s%10s%10s\n", "", "min", "median", "p99", "max");
+    char goal[64];
+    std::snprintf(goal, sizeof goal, "goal: under %.0f µs of CPU", kGoalFrameCpuUs);
+    std::printf(" %d frames (shared hold, beforeDraw, layout, drawTree; NanoVG render calls per frame: %zu):\n",
+                o.frames, callsPerFrame);
+    printRow("frame, CPU", summarise(frameCpu), goal);
+    printRow("frame, wall", summarise(frameWall), "");
+    std::snprintf(goal, sizeof goal, "goal: under %.0f µs", kGoalInputHoldUs);
+    std::printf(" %d input events of each kind, exclusive hold from taking to releasing, wall:\n", o.events);
+    printRow("motion", summarise(motionHolds), goal);
+    printRow("button press", summarise(pressHolds), goal);
+    printRow("button release", summarise(releaseHolds), goal);
+    std::printf(" whole shell calls (hold, cursor, host calls after it), wall:\n");
+    printRow("EditorShell::motion", summarise(motionCalls), "");
+    printRow("EditorShell::mouse (press or release)", summarise(clickCalls), "");
+    std::printf("  host calls during the runs: %d repaints, %d edit calls\n", host.repaints, host.edits);
+    return 0;
+}
