@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("FFTW wisdom for sizes 256, 1024, 8192 %s %s (%.2f s)\n",
-                reused ? "reused in" : "measured into", path.c_str(), seconds);
+    std::printf("FFTW wisdom for sizes 256, 1024, 8192 %s %s (%.2f s)\n", reused ? "reused in" : "measured into",
+                path.c_str(), seconds);
     return 0;
 }

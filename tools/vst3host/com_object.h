@@ -12,9 +12,9 @@
 template <class Table>
 struct ComObject {
     const Table* table;
-    std::atomic<int32_t> references{1};
+    std::atomic<int32_t> references {1};
 
-    explicit ComObject(const Table* t) : table(t) {}
+    explicit ComObject(const Table* t) : table(t) { }
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
 

@@ -35,7 +35,7 @@ v3_result V3_API restartComponent(void* self, int32_t flags)
 }
 
 const v3_component_handler_table kTable = [] {
-    v3_component_handler_table t{};
+    v3_component_handler_table t {};
     t.query_interface = comQueryInterface<ComponentHandler>;
     t.ref = comRef<ComponentHandler>;
     t.unref = comUnref<ComponentHandler>;
@@ -48,7 +48,9 @@ const v3_component_handler_table kTable = [] {
 
 }  // namespace
 
-ComponentHandler::ComponentHandler() : ComObject(&kTable) {}
+ComponentHandler::ComponentHandler() : ComObject(&kTable)
+{
+}
 
 bool ComponentHandler::answers(const v3_tuid iid)
 {

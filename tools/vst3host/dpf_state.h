@@ -15,7 +15,7 @@ struct DpfState {
 
     bool hasProgram = false;
     std::string program;
-    Entries states;      // in saved order
+    Entries states;  // in saved order
     Entries parameters;  // parameter symbol -> value text, in saved order
 
     // Null when absent.

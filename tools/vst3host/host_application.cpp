@@ -30,7 +30,7 @@ v3_result V3_API createInstance(void*, v3_tuid classId, v3_tuid iid, void** obje
 }
 
 const v3_host_application_cpp kTable = [] {
-    v3_host_application_cpp t{};
+    v3_host_application_cpp t {};
     t.query_interface = comQueryInterface<HostApplication>;
     t.ref = comRef<HostApplication>;
     t.unref = comUnref<HostApplication>;
@@ -41,8 +41,7 @@ const v3_host_application_cpp kTable = [] {
 
 }  // namespace
 
-HostApplication::HostApplication(std::string hostName)
-    : ComObject(&kTable), name(std::move(hostName))
+HostApplication::HostApplication(std::string hostName) : ComObject(&kTable), name(std::move(hostName))
 {
 }
 

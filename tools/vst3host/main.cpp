@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <bitset>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -119,8 +119,7 @@ Options parse(int argc, char** argv)
         else if (arg == "--out" || arg == "--output") {
             o.output = value;
             o.outputGiven = true;
-        }
-        else if (arg == "--signal")
+        } else if (arg == "--signal")
             o.signal = value;
         else if (arg == "--frequency")
             o.frequency = number(arg, value);
@@ -160,16 +159,14 @@ std::vector<float> inputSignal(Options& o)
             throw UsageError("unknown signal: " + o.signal);
         const double rate = o.sampleRate.value_or(48000);
         o.sampleRate = rate;
-        return makeTestSignal(*signal, rate, static_cast<size_t>(o.seconds.value_or(2) * rate),
-                              o.frequency);
+        return makeTestSignal(*signal, rate, static_cast<size_t>(o.seconds.value_or(2) * rate), o.frequency);
     }
     WavAudio file = readWav(o.input);
     if (file.channels.size() != 1)
         throw std::runtime_error(o.input + ": the input must be mono");
     // No resampling: the file's rate is the render's rate.
     if (o.sampleRate && *o.sampleRate != file.sampleRate)
-        throw UsageError(o.input + " is at " + std::to_string(file.sampleRate) +
-                         " Hz, not the --rate given");
+        throw UsageError(o.input + " is at " + std::to_string(file.sampleRate) + " Hz, not the --rate given");
     o.sampleRate = file.sampleRate;
     std::vector<float> signal = std::move(file.channels[0]);
     if (o.seconds)
@@ -185,8 +182,8 @@ void warnAboutArrangements(const BusLayout& layout)
         for (size_t i = 0; i < buses.size(); ++i) {
             const auto speakers = std::bitset<64>(buses[i].arrangement).count();
             if (speakers != static_cast<size_t>(buses[i].channels))
-                std::cerr << "warning: " << side << " bus " << i << " has " << buses[i].channels
-                          << " channels but a " << speakers << "-speaker arrangement\n";
+                std::cerr << "warning: " << side << " bus " << i << " has " << buses[i].channels << " channels but a "
+                          << speakers << "-speaker arrangement\n";
         }
     };
     check(layout.inputs, "input");
@@ -203,7 +200,7 @@ void requestStop(int)
 // SIGINT and SIGTERM close the editor cleanly. No SA_RESTART: the loop's wait returns.
 void closeOnSignals()
 {
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -237,8 +234,8 @@ int runEditor(const Options& options, const std::vector<float>& signal)
         out.sampleRate = static_cast<uint32_t>(rate);
         out.channels = std::move(result.rendered);
         writeFloatWav(options.output, out);
-        std::cout << "rendered " << signal.size() << " frames at " << rate << " Hz into " << options.output
-                  << " (" << out.channels.size() << " channels)\n";
+        std::cout << "rendered " << signal.size() << " frames at " << rate << " Hz into " << options.output << " ("
+                  << out.channels.size() << " channels)\n";
     }
     return 0;
 }
@@ -263,8 +260,8 @@ int main(int argc, char** argv)
         instance.destroy();
         writeFloatWav(options.output, out);
 
-        std::cout << "rendered " << signal.size() << " frames at " << rate
-                  << " Hz into " << options.output << " (" << out.channels.size() << " channels)\n";
+        std::cout << "rendered " << signal.size() << " frames at " << rate << " Hz into " << options.output << " ("
+                  << out.channels.size() << " channels)\n";
         for (size_t c = 0; c < out.channels.size(); ++c) {
             float peak = 0;
             for (float v : out.channels[c])

@@ -48,10 +48,17 @@ v3_result V3_API seekTo(void* self, int64_t offset, int32_t mode, int64_t* resul
     MemoryStream& s = stream(self);
     int64_t base = 0;
     switch (mode) {
-    case V3_SEEK_SET: base = 0; break;
-    case V3_SEEK_CUR: base = s.position; break;
-    case V3_SEEK_END: base = static_cast<int64_t>(s.bytes.size()); break;
-    default: return V3_INVALID_ARG;
+    case V3_SEEK_SET:
+        base = 0;
+        break;
+    case V3_SEEK_CUR:
+        base = s.position;
+        break;
+    case V3_SEEK_END:
+        base = static_cast<int64_t>(s.bytes.size());
+        break;
+    default:
+        return V3_INVALID_ARG;
     }
     if (base + offset < 0)
         return V3_INVALID_ARG;
@@ -70,7 +77,7 @@ v3_result V3_API tellPosition(void* self, int64_t* position)
 }
 
 const v3_bstream_table kTable = [] {
-    v3_bstream_table t{};
+    v3_bstream_table t {};
     t.query_interface = comQueryInterface<MemoryStream>;
     t.ref = comRef<MemoryStream>;
     t.unref = comUnref<MemoryStream>;
@@ -83,10 +90,11 @@ const v3_bstream_table kTable = [] {
 
 }  // namespace
 
-MemoryStream::MemoryStream() : ComObject(&kTable) {}
+MemoryStream::MemoryStream() : ComObject(&kTable)
+{
+}
 
-MemoryStream::MemoryStream(std::vector<uint8_t> contents)
-    : ComObject(&kTable), bytes(std::move(contents))
+MemoryStream::MemoryStream(std::vector<uint8_t> contents) : ComObject(&kTable), bytes(std::move(contents))
 {
 }
 

@@ -65,7 +65,7 @@ v3_param_value_queue** V3_API changesAdd(void* self, v3_param_id* id, int32_t* i
 }
 
 const v3_param_value_queue_cpp kQueueTable = [] {
-    v3_param_value_queue_cpp t{};
+    v3_param_value_queue_cpp t {};
     t.query_interface = comQueryInterface<ParamValueQueue>;
     t.ref = comRef<ParamValueQueue>;
     t.unref = comUnref<ParamValueQueue>;
@@ -77,7 +77,7 @@ const v3_param_value_queue_cpp kQueueTable = [] {
 }();
 
 const v3_param_changes_cpp kChangesTable = [] {
-    v3_param_changes_cpp t{};
+    v3_param_changes_cpp t {};
     t.query_interface = comQueryInterface<ParameterChanges>;
     t.ref = comRef<ParameterChanges>;
     t.unref = comUnref<ParameterChanges>;
@@ -89,14 +89,18 @@ const v3_param_changes_cpp kChangesTable = [] {
 
 }  // namespace
 
-ParamValueQueue::ParamValueQueue(v3_param_id paramId) : ComObject(&kQueueTable), id(paramId) {}
+ParamValueQueue::ParamValueQueue(v3_param_id paramId) : ComObject(&kQueueTable), id(paramId)
+{
+}
 
 bool ParamValueQueue::answers(const v3_tuid iid)
 {
     return iidIsOneOf(iid, {v3_funknown_iid, v3_param_value_queue_iid});
 }
 
-ParameterChanges::ParameterChanges() : ComObject(&kChangesTable) {}
+ParameterChanges::ParameterChanges() : ComObject(&kChangesTable)
+{
+}
 
 bool ParameterChanges::answers(const v3_tuid iid)
 {

@@ -31,13 +31,12 @@ int32_t totalChannels(const std::vector<AudioBus>& buses)
 }
 
 // The per-bus buffers over one flat pointer list, in bus order.
-std::vector<v3_audio_bus_buffers> busBuffers(const std::vector<AudioBus>& buses,
-                                             std::vector<float*>& channels)
+std::vector<v3_audio_bus_buffers> busBuffers(const std::vector<AudioBus>& buses, std::vector<float*>& channels)
 {
     std::vector<v3_audio_bus_buffers> out;
     size_t next = 0;
     for (const AudioBus& bus : buses) {
-        v3_audio_bus_buffers b{};
+        v3_audio_bus_buffers b {};
         b.num_channels = bus.channels;
         b.channel_silence_bitset = 0;
         b.channel_buffers_32 = channels.data() + next;
@@ -62,17 +61,14 @@ int32_t BusLayout::outputChannels() const
 PluginInstance::PluginInstance(std::shared_ptr<Vst3Module> m) : module(std::move(m))
 {
     const ClassInfo& effect = module->audioModuleClass();
-    component = static_cast<v3_component**>(
-        module->createInstance(effect.classId.data(), v3_component_iid));
+    component = static_cast<v3_component**>(module->createInstance(effect.classId.data(), v3_component_iid));
     if (component == nullptr)
         throw std::runtime_error("the factory did not create the audio module class");
     try {
-        check(v3_cpp_obj_initialize(component, module->hostApplication().context()),
-              "component initialize");
+        check(v3_cpp_obj_initialize(component, module->hostApplication().context()), "component initialize");
         componentInitialized = true;
 
-        if (v3_cpp_obj_query_interface(component, v3_audio_processor_iid, &processor) != V3_OK ||
-            processor == nullptr)
+        if (v3_cpp_obj_query_interface(component, v3_audio_processor_iid, &processor) != V3_OK || processor == nullptr)
             throw std::runtime_error("the component has no audio processor");
 
         // A single-object plug-in answers for its controller itself; otherwise the component
@@ -81,10 +77,10 @@ PluginInstance::PluginInstance(std::shared_ptr<Vst3Module> m) : module(std::move
         if (v3_cpp_obj_query_interface(component, v3_edit_controller_iid, &controller) != V3_OK)
             controller = nullptr;
         if (controller == nullptr) {
-            v3_tuid controllerClass{};
+            v3_tuid controllerClass {};
             if (v3_cpp_obj(component)->get_controller_class_id(component, controllerClass) == V3_OK) {
-                controller = static_cast<v3_edit_controller**>(
-                    module->createInstance(controllerClass, v3_edit_controller_iid));
+                controller =
+                    static_cast<v3_edit_controller**>(module->createInstance(controllerClass, v3_edit_controller_iid));
                 if (controller != nullptr) {
                     check(v3_cpp_obj_initialize(controller, module->hostApplication().context()),
                           "controller initialize");
@@ -94,8 +90,7 @@ PluginInstance::PluginInstance(std::shared_ptr<Vst3Module> m) : module(std::move
             }
         }
         if (controller != nullptr)
-            v3_cpp_obj(controller)->set_component_handler(
-                controller, componentHandler.as<v3_component_handler>());
+            v3_cpp_obj(controller)->set_component_handler(controller, componentHandler.as<v3_component_handler>());
 
         readBusLayout();
     } catch (...) {
@@ -115,9 +110,8 @@ void PluginInstance::readBusLayout()
         std::vector<AudioBus>& buses = direction == V3_INPUT ? layout.inputs : layout.outputs;
         const int32_t count = v3_cpp_obj(component)->get_bus_count(component, V3_AUDIO, direction);
         for (int32_t i = 0; i < count; ++i) {
-            v3_bus_info info{};
-            check(v3_cpp_obj(component)->get_bus_info(component, V3_AUDIO, direction, i, &info),
-                  "get_bus_info");
+            v3_bus_info info {};
+            check(v3_cpp_obj(component)->get_bus_info(component, V3_AUDIO, direction, i, &info), "get_bus_info");
             AudioBus bus;
             bus.name = utf16ToUtf8(info.bus_name, 128);
             bus.channels = info.channel_count;
@@ -175,7 +169,7 @@ void PluginInstance::startProcessing(double sampleRate, int32_t maxBlockSize)
         throw std::invalid_argument("the sample rate and block size must be positive");
     stopProcessing();
 
-    v3_process_setup setup{};
+    v3_process_setup setup {};
     setup.process_mode = V3_REALTIME;
     setup.symbolic_sample_size = V3_SAMPLE_32;
     setup.max_block_size = maxBlockSize;
@@ -185,8 +179,7 @@ void PluginInstance::startProcessing(double sampleRate, int32_t maxBlockSize)
     for (int32_t direction : {V3_INPUT, V3_OUTPUT}) {
         const auto& buses = direction == V3_INPUT ? layout.inputs : layout.outputs;
         for (size_t i = 0; i < buses.size(); ++i)
-            check(v3_cpp_obj(component)->activate_bus(component, V3_AUDIO, direction,
-                                                      static_cast<int32_t>(i), 1),
+            check(v3_cpp_obj(component)->activate_bus(component, V3_AUDIO, direction, static_cast<int32_t>(i), 1),
                   "activate_bus");
     }
     check(v3_cpp_obj(component)->set_active(component, 1), "set_active");
@@ -198,7 +191,7 @@ void PluginInstance::startProcessing(double sampleRate, int32_t maxBlockSize)
     processing = true;
 
     maxBlock = maxBlockSize;
-    context = v3_process_context{};
+    context = v3_process_context {};
     context.state = V3_PROCESS_CTX_CONT_TIME_VALID | V3_PROCESS_CTX_PROJECT_TIME_VALID;
     context.sample_rate = sampleRate;
 }
@@ -230,7 +223,7 @@ void PluginInstance::process(const float* const* inputs, float* const* outputs, 
     std::vector<v3_audio_bus_buffers> out = busBuffers(layout.outputs, outputChannels);
 
     outputChanges.clear();
-    v3_process_data data{};
+    v3_process_data data {};
     data.process_mode = V3_REALTIME;
     data.symbolic_sample_size = V3_SAMPLE_32;
     data.nframes = frames;
@@ -275,7 +268,7 @@ std::vector<ParameterInfo> PluginInstance::parameters()
     std::vector<ParameterInfo> list;
     const int32_t count = v3_cpp_obj(c)->get_parameter_count(c);
     for (int32_t i = 0; i < count; ++i) {
-        v3_param_info info{};
+        v3_param_info info {};
         check(v3_cpp_obj(c)->get_parameter_info(c, i, &info), "get_parameter_info");
         ParameterInfo p;
         p.id = info.param_id;

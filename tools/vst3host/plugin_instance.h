@@ -110,7 +110,7 @@ private:
     ParameterChanges pendingChanges;
     ParameterChanges outputChanges;
     BusLayout layout;
-    v3_process_context context{};
+    v3_process_context context {};
     int32_t maxBlock = 0;
     bool active = false;
     bool processing = false;

@@ -32,8 +32,7 @@ std::vector<std::vector<float>> renderMono(PluginInstance& instance, const std::
         std::copy_n(signal.begin() + static_cast<std::ptrdiff_t>(start), frames, firstInput);
         instance.process(inputPointers.data(), outputPointers.data(), static_cast<int32_t>(frames));
         for (size_t c = 0; c < outputCount; ++c)
-            std::copy_n(outputs[c].begin(), frames,
-                        rendered[c].begin() + static_cast<std::ptrdiff_t>(start));
+            std::copy_n(outputs[c].begin(), frames, rendered[c].begin() + static_cast<std::ptrdiff_t>(start));
     }
     return rendered;
 }

@@ -22,8 +22,7 @@ std::optional<TestSignal> parseTestSignal(const std::string& name)
     return std::nullopt;
 }
 
-std::vector<float> makeTestSignal(TestSignal signal, double sampleRate, size_t frames,
-                                  double frequency)
+std::vector<float> makeTestSignal(TestSignal signal, double sampleRate, size_t frames, double frequency)
 {
     std::vector<float> out(frames, 0.0f);
     switch (signal) {

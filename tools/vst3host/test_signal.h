@@ -13,5 +13,4 @@ std::optional<TestSignal> parseTestSignal(const std::string& name);
 
 // `frames` samples: a unit impulse at frame 0; a sine of `frequency` Hz at half scale; or
 // 100 ms of half-scale white noise from a fixed seed, so renders repeat. Silence follows.
-std::vector<float> makeTestSignal(TestSignal signal, double sampleRate, size_t frames,
-                                  double frequency = 440.0);
+std::vector<float> makeTestSignal(TestSignal signal, double sampleRate, size_t frames, double frequency = 440.0);

@@ -51,7 +51,9 @@ std::string moduleBinaryPath(const std::string& path)
     return (bundle / "Contents" / folder / (bundle.stem().string() + ".so")).string();
 }
 
-Vst3Module::Vst3Module() : host("Velmor test host") {}
+Vst3Module::Vst3Module() : host("Velmor test host")
+{
+}
 
 std::shared_ptr<Vst3Module> Vst3Module::load(const std::string& path)
 {
@@ -84,7 +86,7 @@ std::shared_ptr<Vst3Module> Vst3Module::load(const std::string& path)
     v3_plugin_factory* f = v3_cpp_obj(module->factory);
     const int32_t count = f->num_classes(module->factory);
     for (int32_t i = 0; i < count; ++i) {
-        v3_class_info info{};
+        v3_class_info info {};
         if (f->get_class_info(module->factory, i, &info) != V3_OK)
             continue;
         ClassInfo c;

@@ -18,11 +18,11 @@ public:
     void beforeDraw(Dynamic::Event& event) override;
     void draw(Dynamic::Event& event) override;
 
-    ColorRecord fillColor{0.0f, 0.0f, 0.0f, 1.0f};
-    ColorRecord strokeColor{0.0f, 0.0f, 0.0f, 0.0f, 0};
-    StyleValue strokeWidth{1.0f};  // pixels; relative: a fraction of the drawn radius
-    Pos center;                    // from the parent's top-left corner, pixels
-    float radius = 10.0f;          // pixels
+    ColorRecord fillColor {0.0f, 0.0f, 0.0f, 1.0f};
+    ColorRecord strokeColor {0.0f, 0.0f, 0.0f, 0.0f, 0};
+    StyleValue strokeWidth {1.0f};  // pixels; relative: a fraction of the drawn radius
+    Pos center;  // from the parent's top-left corner, pixels
+    float radius = 10.0f;  // pixels
 };
 
 }  // namespace Elements

@@ -10,7 +10,7 @@
 namespace {
 
 // The outline that marks an element in debug mode: yellow, 1 pixel, dashes of 5 with equal gaps.
-const ColorRecord kOutlineColor{1.0f, 1.0f, 0.0f, 1.0f};
+const ColorRecord kOutlineColor {1.0f, 1.0f, 0.0f, 1.0f};
 constexpr float kOutlineWidth = 1.0f;
 constexpr float kOutlineDash = 5.0f;
 
@@ -56,8 +56,8 @@ void Element::draw(Dynamic::Event&)
     nvgFill(nanovg);
 }
 
-void Element::drawDashedRect(const ColorRecord& color, float x, float y, float w, float h, float lineWidth,
-                             float dash, float gap)
+void Element::drawDashedRect(const ColorRecord& color, float x, float y, float w, float h, float lineWidth, float dash,
+                             float gap)
 {
     if (color.a == 0.0f || nanovg == nullptr || !(dash > 0.0f))
         return;
@@ -70,8 +70,7 @@ void Element::drawDashedRect(const ColorRecord& color, float x, float y, float w
     drawDashedLine(color, x, y + h, x, y, dash, gap);
 }
 
-void Element::drawDashedLine(const ColorRecord& color, float x1, float y1, float x2, float y2, float dash,
-                             float gap)
+void Element::drawDashedLine(const ColorRecord& color, float x1, float y1, float x2, float y2, float dash, float gap)
 {
     if (color.a == 0.0f || !(dash > 0.0f) || nanovg == nullptr)
         return;

@@ -81,8 +81,8 @@ void Grid::draw(Dynamic::Event& event)
         sy = spacing.value;
     }
 
-    nvgStrokeColor(vg, nvgRGBAf(clamp01(lineColor.r), clamp01(lineColor.g), clamp01(lineColor.b),
-                                clamp01(lineColor.a)));
+    nvgStrokeColor(vg,
+                   nvgRGBAf(clamp01(lineColor.r), clamp01(lineColor.g), clamp01(lineColor.b), clamp01(lineColor.a)));
     nvgStrokeWidth(vg, lw);
     const bool snap = lw <= kSnapWidth;
     forEachGridLine(y, h, origin.y, sy, snap, [&](float v) {

@@ -17,11 +17,11 @@ public:
 
     void draw(Dynamic::Event& event) override;
 
-    ColorRecord lineColor{1.0f, 1.0f, 1.0f, 1.0f};  // clamped to 0..1 when drawn
-    StyleValue lineWidth{1.0f};                     // pixels; relative: a fraction of the width
-    StyleValue spacing{10.0f};                      // relative: fractions of the width and height
-    Pos spacingVector;                              // (sx, sy), their absolute values
-    Pos origin{0.0f, 0.0f};                         // canvas pixels
+    ColorRecord lineColor {1.0f, 1.0f, 1.0f, 1.0f};  // clamped to 0..1 when drawn
+    StyleValue lineWidth {1.0f};  // pixels; relative: a fraction of the width
+    StyleValue spacing {10.0f};  // relative: fractions of the width and height
+    Pos spacingVector;  // (sx, sy), their absolute values
+    Pos origin {0.0f, 0.0f};  // canvas pixels
 };
 
 }  // namespace Elements

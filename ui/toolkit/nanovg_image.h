@@ -11,7 +11,7 @@ namespace Elements {
 class NanoVGImage {
 public:
     NanoVGImage() = default;
-    NanoVGImage(NVGcontext* context, int handle) : context_(context), handle_(handle) {}
+    NanoVGImage(NVGcontext* context, int handle) : context_(context), handle_(handle) { }
     NanoVGImage(const NanoVGImage&) = delete;
     NanoVGImage& operator=(const NanoVGImage&) = delete;
     NanoVGImage(NanoVGImage&& other) noexcept;

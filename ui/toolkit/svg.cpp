@@ -59,7 +59,8 @@ void Svg::rasterize(float w, float h)
     rasterWidth = w;
     rasterHeight = h;
     std::optional<SvgImage> raster = rasterizeSvg(svgText);
-    const int handle = raster ? nvgCreateImageRGBA(vg, int(raster->width), int(raster->height), 0, raster->rgba.data()) : 0;
+    const int handle =
+        raster ? nvgCreateImageRGBA(vg, int(raster->width), int(raster->height), 0, raster->rgba.data()) : 0;
     if (handle == 0) {
         // Kept from an earlier success at another size, if any: the same text gives the same image.
         rasterFailed = 1;

@@ -27,9 +27,9 @@ public:
 
     std::string svgText;
     NanoVGImage image;
-    uint8_t rasterized = 0;    // a raster succeeded
+    uint8_t rasterized = 0;  // a raster succeeded
     uint8_t rasterFailed = 0;  // the last attempt failed, at (rasterWidth, rasterHeight)
-    uint32_t imageWidth = 0;   // pixels of the last raster: the document's own size
+    uint32_t imageWidth = 0;  // pixels of the last raster: the document's own size
     uint32_t imageHeight = 0;
     float rasterWidth = 0.0f;  // box size at the last attempt
     float rasterHeight = 0.0f;

@@ -96,7 +96,7 @@ std::optional<SvgImage> rasterizeSvg(const std::string& svgText)
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return std::nullopt;
     Cairo cr(cairo_create(surface.get()));
-    const RsvgRectangle viewport{0.0, 0.0, w, h};  // scale 1: the document at its own size
+    const RsvgRectangle viewport {0.0, 0.0, w, h};  // scale 1: the document at its own size
     const gboolean rendered = rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error);
     if (error != nullptr)
         g_error_free(error);

@@ -54,9 +54,9 @@ std::unique_ptr<EglCanvas> EglCanvas::create(int width, int height, std::string&
         whyNot = "no EGL config for OpenGL";
         return nullptr;
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
+    const EGLint contextAttributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     e.context = eglCreateContext(e.display, config, EGL_NO_CONTEXT, contextAttributes);
     if (e.context == EGL_NO_CONTEXT || !eglMakeCurrent(e.display, EGL_NO_SURFACE, EGL_NO_SURFACE, e.context)) {
         whyNot = "no GL 3.3 core context without a surface";
@@ -128,9 +128,9 @@ void EglCanvas::endFrame()
 Rgba EglCanvas::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels.empty())
-        return Rgba{};
+        return Rgba {};
     const uint8_t* p = &pixels[(size_t(height_ - 1 - y) * width_ + x) * 4];
-    return Rgba{p[0], p[1], p[2], p[3]};
+    return Rgba {p[0], p[1], p[2], p[3]};
 }
 
 }  // namespace testing_nanovg

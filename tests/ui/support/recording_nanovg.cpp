@@ -19,7 +19,7 @@ std::vector<Point> copyVertices(const NVGvertex* v, int n)
     std::vector<Point> out;
     out.reserve(size_t(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i)
-        out.push_back(Point{v[i].x, v[i].y});
+        out.push_back(Point {v[i].x, v[i].y});
     return out;
 }
 
@@ -78,9 +78,15 @@ int renderGetTextureSize(void* user, int image, int* w, int* h)
     return 1;
 }
 
-void renderViewport(void*, float, float, float) {}
-void renderCancel(void*) {}
-void renderFlush(void*) {}
+void renderViewport(void*, float, float, float)
+{
+}
+void renderCancel(void*)
+{
+}
+void renderFlush(void*)
+{
+}
 
 void renderFill(void* user, NVGpaint* paint, NVGcompositeOperationState, NVGscissor* scissor, float, const float*,
                 const NVGpath* paths, int npaths)
@@ -118,13 +124,15 @@ void renderTriangles(void* user, NVGpaint* paint, NVGcompositeOperationState, NV
     self(user)->calls.push_back(std::move(c));
 }
 
-void renderDelete(void*) {}
+void renderDelete(void*)
+{
+}
 
 }  // namespace
 
 Bounds Call::bounds() const
 {
-    Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    Bounds b {INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const auto& path : paths)
         for (const Point& p : path) {
             b.minX = std::fmin(b.minX, p.x);
@@ -140,7 +148,7 @@ std::vector<Point> Call::centerLine() const
     std::vector<Point> line;
     for (const auto& path : paths)
         for (size_t i = 0; i + 1 < path.size(); i += 2) {
-            const Point m{(path[i].x + path[i + 1].x) * 0.5f, (path[i].y + path[i + 1].y) * 0.5f};
+            const Point m {(path[i].x + path[i + 1].x) * 0.5f, (path[i].y + path[i + 1].y) * 0.5f};
             if (line.empty() || std::fabs(line.back().x - m.x) > 1e-4f || std::fabs(line.back().y - m.y) > 1e-4f)
                 line.push_back(m);
         }
@@ -157,7 +165,7 @@ Point Call::centroid() const
             sy += p.y;
             ++n;
         }
-    return n == 0 ? Point{} : Point{float(sx / n), float(sy / n)};
+    return n == 0 ? Point {} : Point {float(sx / n), float(sy / n)};
 }
 
 float Call::meanRadius() const
@@ -186,7 +194,7 @@ bool Call::scissorRect(float out[4]) const
 
 RecordingNanoVG::RecordingNanoVG(float width, float height) : width_(width), height_(height)
 {
-    NVGparams params{};
+    NVGparams params {};
     params.userPtr = this;
     params.edgeAntiAlias = 0;  // exact geometry: fills are their points, strokes their strips
     params.renderCreate = renderCreate;

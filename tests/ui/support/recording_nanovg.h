@@ -25,9 +25,9 @@ struct Bounds {
 struct Call {
     enum class Kind { fill, stroke, triangles };
     Kind kind = Kind::fill;
-    NVGpaint paint{};  // innerColor is the fill or stroke colour after global alpha
-    NVGscissor scissor{};
-    float strokeWidth = 0.0f;              // strokes: as NanoVG hands it on
+    NVGpaint paint {};  // innerColor is the fill or stroke colour after global alpha
+    NVGscissor scissor {};
+    float strokeWidth = 0.0f;  // strokes: as NanoVG hands it on
     std::vector<std::vector<Point>> paths;  // fills and strokes: vertices per path; triangles: one
 
     NVGcolor color() const { return paint.innerColor; }

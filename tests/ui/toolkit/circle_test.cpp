@@ -78,7 +78,7 @@ TEST(Circle, DrawsTheLargestDiscOfItsBoxThenAStrokeInsideItsEdgeThenTheBackgroun
     RecordingNanoVG vg;
     Elements::Circle circle(nullptr);
     circle.nanovg = vg.context();
-    circle.rect = Rect{10, 20, 20, 10};
+    circle.rect = Rect {10, 20, 20, 10};
     circle.fillColor = ColorRecord(0.25f, 0.5f, 0.75f, 1.0f);
     circle.strokeColor = ColorRecord(1, 0, 0, 1);
     circle.strokeWidth = StyleValue(0.5f, StyleUnit::fraction);  // of the radius 5: 2.5 pixels
@@ -128,7 +128,7 @@ const CircleCase circleCases[] = {
     {"ABoxWithoutAreaHasNoDisc", {1, 1, 1, 1}, {1, 1, 1, 1}, StyleValue(1), {0, 0, 0, 20}, 0, 0},
 };
 
-class CircleParts : public testing::TestWithParam<CircleCase> {};
+class CircleParts : public testing::TestWithParam<CircleCase> { };
 
 }  // namespace
 

@@ -60,7 +60,7 @@ TEST(DrawTree, ParentsDrawBeforeTheirChildrenBackToFrontAndInvisibleSubtreesAreS
 
     drawFrame(root, vg.context());
 
-    EXPECT_EQ(fillNumbers(vg), (std::vector<int>{1, 2, 5, 6}));
+    EXPECT_EQ(fillNumbers(vg), (std::vector<int> {1, 2, 5, 6}));
     EXPECT_EQ(a->dirty, 0);
     EXPECT_EQ(a1->dirty, 0);
     EXPECT_EQ(b->dirty, 0);
@@ -114,10 +114,10 @@ TEST(DrawTree, AClippingElementClipsItselfAndItsChildrenButNotWhatFollows)
 
     drawFrame(root, vg.context());
 
-    ASSERT_EQ(fillNumbers(vg), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(scissorOf(vg.calls[0]), (std::vector<float>{10, 10, 50, 50}));
-    EXPECT_EQ(scissorOf(vg.calls[1]), (std::vector<float>{10, 10, 50, 50}));
-    EXPECT_EQ(scissorOf(vg.calls[2]), std::vector<float>{}) << "the clip ends with the clipping element";
+    ASSERT_EQ(fillNumbers(vg), (std::vector<int> {1, 2, 3}));
+    EXPECT_EQ(scissorOf(vg.calls[0]), (std::vector<float> {10, 10, 50, 50}));
+    EXPECT_EQ(scissorOf(vg.calls[1]), (std::vector<float> {10, 10, 50, 50}));
+    EXPECT_EQ(scissorOf(vg.calls[2]), std::vector<float> {}) << "the clip ends with the clipping element";
 }
 
 TEST(DrawTree, AClipInsideAClipKeepsToBoth)
@@ -132,8 +132,8 @@ TEST(DrawTree, AClipInsideAClipKeepsToBoth)
 
     drawFrame(root, vg.context());
 
-    ASSERT_EQ(fillNumbers(vg), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(scissorOf(vg.calls[2]), (std::vector<float>{25, 25, 25, 25}));
+    ASSERT_EQ(fillNumbers(vg), (std::vector<int> {1, 2, 3}));
+    EXPECT_EQ(scissorOf(vg.calls[2]), (std::vector<float> {25, 25, 25, 25}));
 }
 
 TEST(DrawTree, AnOutlinedElementGetsAYellowDashedFrameBeforeItsOwnDrawing)
@@ -173,7 +173,7 @@ struct DashCase {
     std::vector<std::vector<float>> dashes;  // x1, y1, x2, y2 of each
 };
 
-class DashedLine : public testing::TestWithParam<DashCase> {};
+class DashedLine : public testing::TestWithParam<DashCase> { };
 
 const DashCase dashCases[] = {
     {"NoGapMeansAGapAsLongAsTheDash", 0, 0, 12, 0, 5, 0, {{0, 0, 5, 0}, {10, 0, 12, 0}}},

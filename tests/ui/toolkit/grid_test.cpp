@@ -23,7 +23,7 @@ struct GridCase {
     const char* name;
     Rect box;
     std::function<void(Elements::Grid&)> configure;
-    std::vector<float> rows;     // y of the horizontal lines, in drawing order
+    std::vector<float> rows;  // y of the horizontal lines, in drawing order
     std::vector<float> columns;  // x of the vertical lines
 };
 
@@ -36,82 +36,112 @@ Pos nanPos()
 }
 
 const GridCase cases[] = {
-    {"TheLatticeThroughTheOriginSnappedToPixelCentres", {0, 0, 100, 100},
+    {"TheLatticeThroughTheOriginSnappedToPixelCentres",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(30, 30);
          g.origin = Pos(-25, -25);
      },
-     {5.5f, 35.5f, 65.5f, 95.5f}, {5.5f, 35.5f, 65.5f, 95.5f}},
-    {"LinesWiderThanAPixelAreNotSnapped", {0, 0, 100, 100},
+     {5.5f, 35.5f, 65.5f, 95.5f},
+     {5.5f, 35.5f, 65.5f, 95.5f}},
+    {"LinesWiderThanAPixelAreNotSnapped",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(30, 30);
          g.origin = Pos(-25, -25);
          g.lineWidth = StyleValue(2);
      },
-     {5, 35, 65, 95}, {5, 35, 65, 95}},
-    {"ThePositiveRemainderOfTheOrigin", {0, 0, 100, 100},
+     {5, 35, 65, 95},
+     {5, 35, 65, 95}},
+    {"ThePositiveRemainderOfTheOrigin",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(30, 40);
          g.origin = Pos(7, 107);
      },
-     {27.5f, 67.5f}, {7.5f, 37.5f, 67.5f, 97.5f}},
-    {"LinesOnBothEdgesOfTheBoxAreDrawn", {0, 0, 60, 40},
+     {27.5f, 67.5f},
+     {7.5f, 37.5f, 67.5f, 97.5f}},
+    {"LinesOnBothEdgesOfTheBoxAreDrawn",
+     {0, 0, 60, 40},
      [](Elements::Grid& g) { g.spacingVector = Pos(20, 20); },
-     {0.5f, 20.5f, 40.5f}, {0.5f, 20.5f, 40.5f, 60.5f}},
-    {"TheOriginIsACanvasPointWhereverTheBoxLies", {10, 20, 50, 50},
+     {0.5f, 20.5f, 40.5f},
+     {0.5f, 20.5f, 40.5f, 60.5f}},
+    {"TheOriginIsACanvasPointWhereverTheBoxLies",
+     {10, 20, 50, 50},
      [](Elements::Grid& g) { g.spacingVector = Pos(20, 20); },
-     {20.5f, 40.5f, 60.5f}, {20.5f, 40.5f, 60.5f}},
-    {"ANegativeSpacingVectorCountsByItsSize", {0, 0, 40, 40},
+     {20.5f, 40.5f, 60.5f},
+     {20.5f, 40.5f, 60.5f}},
+    {"ANegativeSpacingVectorCountsByItsSize",
+     {0, 0, 40, 40},
      [](Elements::Grid& g) { g.spacingVector = Pos(10, -20); },
-     {0.5f, 20.5f, 40.5f}, {0.5f, 10.5f, 20.5f, 30.5f, 40.5f}},
-    {"TheDefaultSpacingVectorDrawsNoLinesWhateverTheSpacing", {0, 0, 100, 100},
+     {0.5f, 20.5f, 40.5f},
+     {0.5f, 10.5f, 20.5f, 30.5f, 40.5f}},
+    {"TheDefaultSpacingVectorDrawsNoLinesWhateverTheSpacing",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) { g.spacing = StyleValue(10); },
-     {}, {}},
-    {"ANaNSpacingVectorLeavesTheSpacingInCharge", {0, 0, 100, 50},
+     {},
+     {}},
+    {"ANaNSpacingVectorLeavesTheSpacingInCharge",
+     {0, 0, 100, 50},
      [](Elements::Grid& g) {
          g.spacingVector = nanPos();
          g.spacing = StyleValue(25);
      },
-     {0.5f, 25.5f, 50.5f}, {0.5f, 25.5f, 50.5f, 75.5f, 100.5f}},
-    {"ARelativeSpacingIsAFractionOfTheWidthAndOfTheHeight", {0, 0, 100, 40},
+     {0.5f, 25.5f, 50.5f},
+     {0.5f, 25.5f, 50.5f, 75.5f, 100.5f}},
+    {"ARelativeSpacingIsAFractionOfTheWidthAndOfTheHeight",
+     {0, 0, 100, 40},
      [](Elements::Grid& g) {
          g.spacingVector = nanPos();
          g.spacing = StyleValue(0.25f, StyleUnit::fraction);
      },
-     {0.5f, 10.5f, 20.5f, 30.5f, 40.5f}, {0.5f, 25.5f, 50.5f, 75.5f, 100.5f}},
-    {"ASetSpacingVectorWinsEvenWithANaN", {0, 0, 40, 40},
+     {0.5f, 10.5f, 20.5f, 30.5f, 40.5f},
+     {0.5f, 25.5f, 50.5f, 75.5f, 100.5f}},
+    {"ASetSpacingVectorWinsEvenWithANaN",
+     {0, 0, 40, 40},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(NAN, 20);
          g.spacing = StyleValue(10);
      },
-     {0.5f, 20.5f, 40.5f}, {}},
-    {"AnAxisWithoutPositiveSpacingHasNoLines", {0, 0, 40, 40},
+     {0.5f, 20.5f, 40.5f},
+     {}},
+    {"AnAxisWithoutPositiveSpacingHasNoLines",
+     {0, 0, 40, 40},
      [](Elements::Grid& g) { g.spacingVector = Pos(0, 20); },
-     {0.5f, 20.5f, 40.5f}, {}},
-    {"AnAxisDenserThanAnyScreenShowsIsLeftEmpty", {0, 0, 100, 40},
+     {0.5f, 20.5f, 40.5f},
+     {}},
+    {"AnAxisDenserThanAnyScreenShowsIsLeftEmpty",
+     {0, 0, 100, 40},
      [](Elements::Grid& g) { g.spacingVector = Pos(0.001f, 20); },
-     {0.5f, 20.5f, 40.5f}, {}},
-    {"ARelativeWidthIsAFractionOfTheGridsWidth", {0, 0, 100, 100},
+     {0.5f, 20.5f, 40.5f},
+     {}},
+    {"ARelativeWidthIsAFractionOfTheGridsWidth",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(50, 50);
          g.lineWidth = StyleValue(0.02f, StyleUnit::fraction);  // 2 pixels
      },
-     {0, 50, 100}, {0, 50, 100}},
-    {"ZeroAlphaDrawsNothing", {0, 0, 100, 100},
+     {0, 50, 100},
+     {0, 50, 100}},
+    {"ZeroAlphaDrawsNothing",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(10, 10);
          g.lineColor.a = 0;
      },
-     {}, {}},
-    {"ZeroWidthDrawsNothing", {0, 0, 100, 100},
+     {},
+     {}},
+    {"ZeroWidthDrawsNothing",
+     {0, 0, 100, 100},
      [](Elements::Grid& g) {
          g.spacingVector = Pos(10, 10);
          g.lineWidth = StyleValue(0);
      },
-     {}, {}},
+     {},
+     {}},
 };
 
-class GridLines : public testing::TestWithParam<GridCase> {};
+class GridLines : public testing::TestWithParam<GridCase> { };
 
 }  // namespace
 

@@ -37,12 +37,12 @@ testing::AssertionResult near(const Rgba& got, Rgba want, int tolerance = 3)
     return testing::AssertionSuccess();
 }
 
-const Rgba clear{0, 0, 0, 0};
-const Rgba white{255, 255, 255, 255};
+const Rgba clear {0, 0, 0, 0};
+const Rgba white {255, 255, 255, 255};
 
 struct Pixels : testing::Test {
     std::unique_ptr<EglCanvas> canvas;
-    Velmor::InterfaceWindow root{100, 100};
+    Velmor::InterfaceWindow root {100, 100};
 
     void SetUp() override
     {

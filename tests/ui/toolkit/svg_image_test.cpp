@@ -11,10 +11,9 @@ using Elements::SvgImage;
 
 namespace {
 
-const char* const twoHalves =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4">)"
-    R"(<rect x="0" y="0" width="4" height="4" fill="#ff0000"/>)"
-    R"(<rect x="4" y="0" width="4" height="4" fill="#0000ff" fill-opacity="0.5"/></svg>)";
+const char* const twoHalves = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4">)"
+                              R"(<rect x="0" y="0" width="4" height="4" fill="#ff0000"/>)"
+                              R"(<rect x="4" y="0" width="4" height="4" fill="#0000ff" fill-opacity="0.5"/></svg>)";
 
 const uint8_t* pixel(const SvgImage& image, uint32_t x, uint32_t y)
 {
@@ -76,7 +75,7 @@ const Refused refused[] = {
     {"JustTooTall", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="8193"/>)"},
 };
 
-class RefusedSvg : public testing::TestWithParam<Refused> {};
+class RefusedSvg : public testing::TestWithParam<Refused> { };
 
 }  // namespace
 

@@ -26,7 +26,7 @@ struct SvgFrame : testing::Test {
     void frame(Elements::Svg& svg, float x, float y, float w, float h)
     {
         svg.nanovg = vg.context();
-        svg.rect = Rect{x, y, w, h};
+        svg.rect = Rect {x, y, w, h};
         vg.clearCalls();
         svg.draw(event);
         vg.nextFrame();
@@ -146,7 +146,7 @@ TEST_F(SvgFrame, NothingHappensWithoutAContextOrWithoutABox)
     Elements::Svg svg(nullptr, logoLike);
     svg.hasBackground = 1;
     svg.background[3] = 1.0f;
-    svg.rect = Rect{0, 0, 128, 24};
+    svg.rect = Rect {0, 0, 128, 24};
     svg.draw(event);  // no context yet
     frame(svg, 0, 0, 0, 24);
     frame(svg, 0, 0, 128, -1);
