@@ -49,6 +49,13 @@ bool VelmorUI::onKeyboard(const KeyboardEvent& ev)
     return true;
 }
 
+bool VelmorUI::onCharacterInput(const CharacterInputEvent& ev)
+{
+    // The shifted, layout-aware character; key events carry only the unshifted key.
+    shell->character(ev.character);
+    return true;
+}
+
 bool VelmorUI::onMouse(const MouseEvent& ev)
 {
     shell->mouse(ev.button, ev.press);

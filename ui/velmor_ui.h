@@ -39,6 +39,7 @@ public:
 protected:
     void onDisplay() override { }
     bool onKeyboard(const KeyboardEvent& ev) override;
+    bool onCharacterInput(const CharacterInputEvent& ev) override;
     bool onMouse(const MouseEvent& ev) override;
     bool onMotion(const MotionEvent& ev) override;
     bool onScroll(const ScrollEvent& ev) override;

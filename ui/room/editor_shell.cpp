@@ -118,6 +118,12 @@ void EditorShell::keyboard(uint32_t key, bool press) noexcept
     sendHostCalls();
 }
 
+void EditorShell::character(uint32_t codepoint) noexcept
+{
+    underExclusiveHold([&] { rootWindow->characterInput(codepoint); });
+    sendHostCalls();
+}
+
 void EditorShell::mouse(uint32_t button, bool press) noexcept
 {
     underExclusiveHold([&] { rootWindow->mouseInput(button, press); });

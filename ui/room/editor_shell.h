@@ -74,6 +74,8 @@ public:
 
     // The framework's input, in its codes and canvas pixels.
     void keyboard(uint32_t key, bool press) noexcept;
+    // A typed character (Unicode code point), after the key event that produced it.
+    void character(uint32_t codepoint) noexcept;
     void mouse(uint32_t button, bool press) noexcept;
     void motion(float x, float y) noexcept;
     void scroll(float dx, float dy) noexcept;

@@ -20,6 +20,8 @@ constexpr uint32_t kKeyLeft = 0xE00C;
 constexpr uint32_t kKeyUp = 0xE00D;
 constexpr uint32_t kKeyRight = 0xE00E;
 constexpr uint32_t kKeyDown = 0xE00F;
+constexpr uint32_t kKeyHome = 0xE012;  // untracked: read through `lastKey`
+constexpr uint32_t kKeyEnd = 0xE013;
 constexpr uint32_t kKeyShift = 0xE015;  // the left one; the right one has a code of its own
 constexpr uint32_t kKeyControl = 0xE017;
 constexpr uint32_t kKeyAlt = 0xE019;
@@ -78,6 +80,8 @@ struct Event {
     PressRecord rightButton;
     uint8_t lastChar = 0;  // the last key's character when it has no record; 0 otherwise
     std::string clipboard;  // what an editable text pastes; nothing fills it yet
+    uint32_t lastKey = 0;  // the framework's code of the last key event; 0 in a character dispatch
+    uint32_t character = 0;  // the typed code point while a character input is dispatched, else 0
     PressRecord superKey;
     PressRecord controlKey;
     PressRecord shiftKey;

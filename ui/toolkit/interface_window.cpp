@@ -39,6 +39,8 @@ void InterfaceWindow::setClock(Clock newClock)
 void InterfaceWindow::keyboardInput(uint32_t key, bool press)
 {
     event.lastChar = 0;
+    event.lastKey = key;
+    event.character = 0;
     if (Dynamic::PressRecord* record = event.keyRecord(key)) {
         if (press)
             record->press(clock(), event.pointer);
@@ -52,6 +54,17 @@ void InterfaceWindow::keyboardInput(uint32_t key, bool press)
         onKeyDown(event);
     else
         onKeyUp(event);
+}
+
+void InterfaceWindow::characterInput(uint32_t codepoint)
+{
+    event.lastChar = 0;
+    event.lastKey = 0;
+    event.character = codepoint;
+    event.propagate = 1;
+    onKeyDown(event);
+    // Later key events of handlers that read `character` must not see it again.
+    event.character = 0;
 }
 
 void InterfaceWindow::mouseInput(uint32_t button, bool press)

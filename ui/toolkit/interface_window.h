@@ -32,6 +32,10 @@ public:
     // A key transition in the framework's codes: the tracked keys update their records, any
     // other key sets `lastChar`; then onKeyDown or onKeyUp on the tree.
     void keyboardInput(uint32_t key, bool press);
+    // A typed character (the framework's shifted, layout-aware code point), dispatched as an
+    // onKeyDown with `character` set and `lastChar` and `lastKey` 0, so that no element acts on
+    // it as on a key; key records stay as they are.
+    void characterInput(uint32_t codepoint);
     // A mouse-button transition (1 left, 2 right, 3 middle): a press raises `pressCounter`, then
     // the button's record and the press or release position; then onMouseDown or onMouseUp.
     void mouseInput(uint32_t button, bool press);
