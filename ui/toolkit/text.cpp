@@ -1,4 +1,5 @@
-// Elements::Text: the font set-up, measuring, the caret positions and drawing of a label.
+// Elements::Text: the font set-up, measuring, the caret positions and drawing of a label, and
+// the editing of an editable one by pointer, keys and typed characters.
 #include "toolkit/text.h"
 
 #include "toolkit/font.h"
@@ -48,6 +49,52 @@ float caretOffset(const std::vector<float>& positions, int32_t index)
     return positions[size_t(index)];
 }
 
+bool isPrintable(uint32_t c)
+{
+    return c >= 32 && c <= 126;
+}
+
+// Pasted text keeps to what typing can give: one line of printable ASCII, so that every byte is
+// one caret step.
+std::string printableOnly(const std::string& s)
+{
+    std::string kept;
+    for (char c : s)
+        if (isPrintable(static_cast<unsigned char>(c)))
+            kept.push_back(c);
+    return kept;
+}
+
+// Erases the selection, if any; both ends then sit at its lower end. Indices are in range.
+void eraseSelection(Text& t)
+{
+    const int32_t lower = std::min(t.selectionStart, t.selectionEnd);
+    const int32_t upper = std::max(t.selectionStart, t.selectionEnd);
+    if (upper > lower)
+        t.text.erase(size_t(lower), size_t(upper - lower));
+    t.selectionStart = t.selectionEnd = lower;
+}
+
+// Inserts at the caret as much of `s` as the length limit leaves room for, and moves the caret
+// past it: a full text takes nothing rather than losing its end.
+void insertAtCaret(Text& t, std::string s)
+{
+    if (t.maxLength > 0) {
+        const size_t limit = size_t(t.maxLength);
+        const size_t room = t.text.size() < limit ? limit - t.text.size() : 0;
+        if (s.size() > room)
+            s.resize(room);
+    }
+    t.text.insert(size_t(t.selectionStart), s);
+    t.selectionStart += int32_t(s.size());
+    t.selectionEnd = t.selectionStart;
+}
+
+int32_t clampIndex(int32_t index, int32_t n)
+{
+    return std::min(std::max(index, 0), n);
+}
+
 }  // namespace
 
 Text::Text(Element* parent) : Element(parent)
@@ -91,6 +138,110 @@ void Text::layoutText()
     layoutKeyText = text;
     layoutKeySize = size;
     layoutKeyLineHeight = lineHeight;
+}
+
+int32_t Text::nearestCaret(float pointerX)
+{
+    if (nanovg == nullptr)
+        return 0;
+    layoutText();
+    const std::vector<float>& p = caretPositions;
+    if (p.empty())
+        return 0;
+    const float px = pointerX - rect.x;
+    const size_t n = p.size() - 1;
+    for (size_t i = 0; i < n; ++i)
+        if (px < 0.5f * (p[i] + p[i + 1]))
+            return int32_t(i);
+    return int32_t(n);
+}
+
+void Text::onMouseDown(Dynamic::Event& event)
+{
+    if (!editable) {
+        Element::onMouseDown(event);
+        return;
+    }
+    selectionStart = selectionEnd = nearestCaret(event.pointer.x);
+    if (Dynamic::isDoubleClick(event.leftButton)) {
+        selectionStart = 0;
+        selectionEnd = int32_t(text.size());
+    }
+    event.propagate = 0;
+    onChange(event);
+    Element::onMouseDown(event);
+}
+
+void Text::onDrag(Dynamic::Event& event)
+{
+    if (editable) {
+        selectionEnd = nearestCaret(event.pointer.x);
+        event.propagate = 0;
+        onChange(event);
+    }
+    Element::onDrag(event);
+}
+
+void Text::onKeyDown(Dynamic::Event& event)
+{
+    if (!editable) {
+        Element::onKeyDown(event);
+        return;
+    }
+    const int32_t n = int32_t(text.size());
+    selectionStart = clampIndex(selectionStart, n);
+    selectionEnd = clampIndex(selectionEnd, n);
+    const bool shift = event.shiftKey.held();
+    const bool command = event.controlKey.held() || event.superKey.held();
+    const bool selection = selectionStart != selectionEnd;
+
+    if (event.character != 0) {
+        // Super + V also arrives as a typed "v" after its key event pasted.
+        const uint32_t c = event.character;
+        const bool pasteKey = command && (c == 'v' || c == 'V');
+        if (isPrintable(c) && !pasteKey) {
+            eraseSelection(*this);
+            insertAtCaret(*this, std::string(1, char(c)));
+        }
+    } else if (event.leftKey.held()) {
+        selectionEnd = std::max(selectionEnd - 1, 0);
+        if (!shift)
+            selectionStart = selectionEnd;
+    } else if (event.rightKey.held()) {
+        selectionEnd = std::min(selectionEnd + 1, n);
+        if (!shift)
+            selectionStart = selectionEnd;
+    } else if (event.lastKey == Dynamic::kKeyHome || event.lastKey == Dynamic::kKeyEnd) {
+        selectionEnd = event.lastKey == Dynamic::kKeyHome ? 0 : n;
+        if (!shift)
+            selectionStart = selectionEnd;
+    } else if (event.deleteKey.held()) {
+        if (selection)
+            eraseSelection(*this);
+        else if (selectionStart < n)
+            text.erase(size_t(selectionStart), 1);
+    } else if (event.backspaceKey.held()) {
+        if (selection) {
+            eraseSelection(*this);
+        } else if (selectionStart >= 1) {
+            text.erase(size_t(selectionStart - 1), 1);
+            selectionStart = selectionEnd = selectionStart - 1;
+        }
+    } else if (command && event.lastChar == 'v') {
+        eraseSelection(*this);
+        insertAtCaret(*this, printableOnly(event.clipboard));
+    }
+    // Printable keys without Control or Super type nothing here: their characters follow as
+    // character input. Enter, Up and Down change nothing.
+
+    // A text set longer than the limit from outside is cut at the next key.
+    if (maxLength > 0 && text.size() > size_t(maxLength)) {
+        text.resize(size_t(maxLength));
+        selectionStart = selectionEnd = std::min(selectionStart, maxLength);
+    }
+    event.propagate = 0;
+    onChange(event);
+    Element::onKeyDown(event);
 }
 
 Rect Text::measureContent()

@@ -25,6 +25,19 @@ public:
     // measurement; nothing without a context.
     void layoutText();
 
+    // The caret index nearest to a pointer x in canvas pixels: the first i whose midpoint to
+    // i + 1 lies right of it, else the end; 0 without a context. Measures when needed.
+    int32_t nearestCaret(float pointerX);
+
+    // Editing, only while `editable` [main, scene held exclusive]: a press places the caret (a
+    // double click selects all), a drag moves the caret end of the selection, keys edit. The
+    // arrows, Home, End, Delete, Backspace and Control or Super + V (the event's clipboard) come
+    // as key events; printable characters only as character input, so that a key is never
+    // typed twice and Shift's characters arrive shifted. Each stops propagation and notifies.
+    void onMouseDown(Dynamic::Event& event) override;
+    void onDrag(Dynamic::Event& event) override;
+    void onKeyDown(Dynamic::Event& event) override;
+
     Rect measureContent() override;
     void beforeDraw(Dynamic::Event& event) override;
     void draw(Dynamic::Event& event) override;
@@ -36,7 +49,7 @@ public:
     uint8_t centered = 0;  // centred on x instead of starting there
     uint8_t showCaret = 0;  // with `editable`: the caret or the selection is drawn
     uint8_t editable = 0;  // asks for the I-beam cursor
-    int32_t maxLength = 0;  // positive: the most characters an edit leaves
+    int32_t maxLength = 0;  // positive: the most characters an edit leaves; inserts stop there
     int32_t selectionStart = 0;  // the anchor, a byte index
     int32_t selectionEnd = 0;  // the caret, a byte index; equal to the anchor: no selection
     std::string layoutKeyText;  // text, size and line height `caretPositions` were measured for
