@@ -17,6 +17,19 @@ constexpr float kXLabelOffset = 2.0f;  // right of the value's grid line
 constexpr float kYLabelInset = 4.0f;  // right of the left edge
 constexpr float kYLabelLift = 2.0f;  // above the value's grid line
 
+// v^e as powf gives it, with the exponents the editor's plots use worked out without powf:
+// a 100-point curve costs thousands of powers per frame.
+float power(float v, float e)
+{
+    if (e == 1.0f)
+        return v;
+    if (e == 2.0f)
+        return v * v;
+    if (e == 0.5f && v >= 0.0f)
+        return std::sqrt(v);
+    return std::pow(v, e);
+}
+
 bool finite(const Pos& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -37,9 +50,9 @@ struct Mapping {
         // As X(v) = x + (v^e - min^e) * w / span: multiplied before the division, so a value
         // that lies on a pixel boundary stays on it.
         const float px =
-            x.span != 0.0f ? rect.x + (std::pow(vx, x.exponent) - x.minPowered) * rect.width / x.span : rect.x;
+            x.span != 0.0f ? rect.x + (power(vx, x.exponent) - x.minPowered) * rect.width / x.span : rect.x;
         const float py = y.span != 0.0f
-            ? rect.y + rect.height - (std::pow(vy, y.exponent) - y.minPowered) * rect.height / y.span
+            ? rect.y + rect.height - (power(vy, y.exponent) - y.minPowered) * rect.height / y.span
             : rect.y + rect.height;
         return Pos(px, py);
     }
@@ -49,8 +62,8 @@ struct Mapping {
 
 PowerAxis::PowerAxis(float min_, float max_, float exponent_) : min(min_), exponent(exponent_)
 {
-    minPowered = std::pow(min_, exponent_);
-    span = std::pow(max_, exponent_) - minPowered;
+    minPowered = power(min_, exponent_);
+    span = power(max_, exponent_) - minPowered;
     // Without a usable span every value maps to the start rather than to infinities.
     if (!std::isfinite(span))
         span = 0.0f;
@@ -60,7 +73,7 @@ float PowerAxis::fraction(float value) const
 {
     if (span == 0.0f)
         return 0.0f;
-    return (std::pow(value, exponent) - minPowered) / span;
+    return (power(value, exponent) - minPowered) / span;
 }
 
 float PowerAxis::value(float fraction) const
