@@ -16,6 +16,10 @@ constexpr float kGridWidth = 1.0f;  // the width the drawing state holds after t
 constexpr float kXLabelOffset = 2.0f;  // right of the value's grid line
 constexpr float kYLabelInset = 4.0f;  // right of the left edge
 constexpr float kYLabelLift = 2.0f;  // above the value's grid line
+// A mapped point this close to the last one handed to NanoVG on both axes is not handed on: a
+// 100-point curve maps to 4902 points, dozens per pixel column, and NanoVG's path work for
+// them would take most of a frame; the drawn line moves by at most this much.
+constexpr float kPathTolerance = 0.25f;
 
 // v^e as powf gives it, with the exponents the editor's plots use worked out without powf:
 // a 100-point curve costs thousands of powers per frame.
@@ -33,6 +37,21 @@ float power(float v, float e)
 bool finite(const Pos& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// lineTo for every point after the first of `points` that moves more than kPathTolerance from
+// the last one handed on, and always for the last.
+void lineThrough(NVGcontext* vg, const std::vector<Pos>& points)
+{
+    const size_t n = points.size();
+    Pos last = points.front();
+    for (size_t i = 1; i < n; ++i) {
+        const Pos& q = points[i];
+        if (i + 1 < n && std::fabs(q.x - last.x) < kPathTolerance && std::fabs(q.y - last.y) < kPathTolerance)
+            continue;
+        nvgLineTo(vg, q.x, q.y);
+        last = q;
+    }
 }
 
 NVGcolor toNvg(const ColorRecord& c)
@@ -205,8 +224,8 @@ void Plot::draw(Dynamic::Event& event)
             if (curveFillColor.isSet) {
                 nvgBeginPath(vg);
                 nvgMoveTo(vg, mappedPoints.front().x, y + h);
-                for (const Pos& q : mappedPoints)
-                    nvgLineTo(vg, q.x, q.y);
+                nvgLineTo(vg, mappedPoints.front().x, mappedPoints.front().y);
+                lineThrough(vg, mappedPoints);
                 nvgLineTo(vg, mappedPoints.back().x, y + h);
                 nvgClosePath(vg);
                 nvgFillColor(vg, toNvg(curveFillColor));
@@ -215,8 +234,7 @@ void Plot::draw(Dynamic::Event& event)
             if (curveColor.isSet) {
                 nvgBeginPath(vg);
                 nvgMoveTo(vg, mappedPoints.front().x, mappedPoints.front().y);
-                for (size_t i = 1; i < mappedPoints.size(); ++i)
-                    nvgLineTo(vg, mappedPoints[i].x, mappedPoints[i].y);
+                lineThrough(vg, mappedPoints);
                 nvgStrokeColor(vg, toNvg(curveColor));
                 nvgStrokeWidth(vg, kCurveWidth);
                 nvgStroke(vg);

@@ -36,8 +36,10 @@ struct PowerAxis {
 // Draws, in its rect: the Box (fill, borders, background); then, scissored to the rect, the
 // curve shown (`sourceCurve`, else `curve` when `useOwnCurve` is set) as a Catmull-Rom spline
 // filled down to the bottom edge and stroked; the grid lines over it; the bottom and the left
-// labels. Curves of fewer than 4 points draw neither area nor curve. Each colour is drawn only
-// when its flag is set. The plot never writes the curve it shows. [main, scene held shared]
+// labels. Curves of fewer than 4 points draw neither area nor curve. The paths leave out mapped
+// points within a quarter pixel of the last one they took (never the last), so that the dozens
+// of points per pixel column cost NanoVG nothing. Each colour is drawn only when its flag is
+// set. The plot never writes the curve it shows. [main, scene held shared]
 class Plot : public Box {
 public:
     explicit Plot(Element* parent);

@@ -469,6 +469,47 @@ TEST(Plot, FillsTheAreaDownToTheBottomThenStrokesTheCurveThenTheGridThenTheLabel
     }
 }
 
+namespace {
+
+float distanceToSegment(Pos p, testing_nanovg::Point a, testing_nanovg::Point b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float l2 = dx * dx + dy * dy;
+    float t = l2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0f;
+    t = std::fmin(std::fmax(t, 0.0f), 1.0f);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+}  // namespace
+
+TEST(Plot, HandsNanoVGFewerPointsThatStayWithinAQuarterPixelOfEveryMappedOne)
+{
+    PlotAt at;  // 200 px wide: 4902 points are about 25 per pixel column
+    at.plot.useOwnCurve = 1;
+    for (size_t i = 0; i < 100; ++i) {
+        const float x = 10.0f * float(i) / 99.0f;
+        at.plot.curve.points[i] = Pos(x, i < 50 ? 2.0f : 2.0f + 0.3f * float(i - 49));  // flat, then steep
+    }
+    at.draw();
+    const auto fills = at.ofKind(Call::Kind::fill);
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_EQ(fills[0]->paths.size(), 1u);
+    const auto& polygon = fills[0]->paths[0];
+    EXPECT_LT(polygon.size(), at.plot.mappedPoints.size() / 4);
+    for (const Pos& p : at.plot.mappedPoints) {
+        float nearest = INFINITY;
+        for (size_t k = 0; k < polygon.size(); ++k)
+            nearest = std::fmin(nearest, distanceToSegment(p, polygon[k], polygon[(k + 1) % polygon.size()]));
+        ASSERT_LT(nearest, 0.3f) << p.x << ", " << p.y;
+    }
+    // The last point is always taken.
+    bool hasLast = false;
+    for (const auto& v : polygon)
+        hasLast |= std::fabs(v.x - at.plot.mappedPoints.back().x) < 1e-4f &&
+            std::fabs(v.y - at.plot.mappedPoints.back().y) < 1e-4f;
+    EXPECT_TRUE(hasLast);
+}
+
 TEST(Plot, ScissorsEverythingItDrawsToItsRect)
 {
     PlotAt at;
