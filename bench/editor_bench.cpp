@@ -1,16 +1,24 @@
-// Editor benchmark: one frame of the editor's tree for the default scene through a recording
-// NanoVG backend, and how long one input event holds the shared scene exclusive.
+// Editor benchmark: one frame of the editor's tree for the default scene and one of a panel of
+// widgets through a recording NanoVG backend, and how long one input event holds the shared
+// scene exclusive.
+#include "base/curve.h"
 #include "engine/controller.h"
+#include "frame.h"
 #include "recording_nanovg.h"
 #include "room/editor_shell.h"
 #include "room/interface.h"
+#include "toolkit/box.h"
 #include "toolkit/interface_window.h"
+#include "toolkit/knob.h"
+#include "toolkit/plot.h"
+#include "toolkit/polar_plot.h"
 
 #include <sched.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +150,115 @@ std::vector<double> timeCalls(int count, const std::function<void(int)>& call)
     return us;
 }
 
+// A panel of widgets as the control panel holds them: a box with a dozen knobs, a polar plot
+// with a pattern-like outline, rings, spokes and labels, and two frequency plots with a curve
+// each and their grid and labels, as the pattern plot and the curve editors configure them.
+void buildPanel(Velmor::InterfaceWindow& root, std::vector<float>& knobFields, Curve& reflectivity, Curve& diffusivity)
+{
+    auto* panel = new Elements::Box(&root);
+    panel->width = StyleValue(1.0f, StyleUnit::fractionInsideMargins);
+    panel->direction = Direction::row;
+    panel->overflow = Overflow::wrap;
+    panel->setBorderColor(ColorRecord(1, 1, 1, 0.2f));
+
+    auto* knobs = new Elements::Box(panel);
+    knobs->width = StyleValue(360.0f);
+    knobs->direction = Direction::row;
+    knobs->overflow = Overflow::wrap;
+    knobFields.assign(12, 0.0f);
+    for (int k = 0; k < 12; ++k) {
+        auto* knob = new Elements::Knob(knobs, "Knob", " dB", -60.0f, 12.0f, 0.0f, 1.0f, 3);
+        knob->width = StyleValue(110.0f);
+        knobFields[size_t(k)] = -60.0f + 6.0f * float(k);
+    }
+
+    auto* polar = new Elements::PolarPlot(panel);
+    polar->width = StyleValue(180.0f);
+    polar->height = StyleValue(180.0f);
+    polar->radiusMin = -20.0f;
+    polar->radiusMax = 0.0f;
+    polar->rotation = -1.5707964f;
+    polar->ringLevels = {-15.0f, -10.0f, -5.0f, 0.0f};
+    polar->spokeInner = -15.0f;
+    polar->spokeOuter = 0.0f;
+    polar->angleLabelRadius = -2.0f;
+    const char* angleNames[12] = {"0", "+30", "+60", "+90", "+120", "+150", "180", "-150", "-120", "-90", "-60", "-30"};
+    for (int k = 0; k < 12; ++k) {
+        const float a = float(k) * 6.2831855f / 12.0f;
+        polar->spokeAngles.push_back(a);
+        polar->angleLabels.emplace_back(a, angleNames[k]);
+    }
+    polar->ringLabels = {{-5.0f, "-5 dB"}, {-10.0f, "-10 dB"}, {-15.0f, "-15 dB"}};
+    polar->curve.points.clear();
+    for (int i = 0; i < 100; ++i) {
+        const float a = 6.2831855f * float(i) / 99.0f;
+        polar->curve.points.push_back(Pos(a, 20.0f * std::log10(0.5f + 0.5f * std::fabs(std::cos(a)) + 1e-3f)));
+    }
+    polar->curve.resolution = 100;
+
+    reflectivity.resolution = 100;
+    diffusivity.resolution = 100;
+    reflectivity.points.clear();
+    diffusivity.points.clear();
+    for (int i = 0; i < 100; ++i) {
+        const float f = 24000.0f * float(i) / 99.0f;
+        reflectivity.points.push_back(Pos(f, 0.9f - 0.5f * f / 24000.0f));
+        diffusivity.points.push_back(Pos(f, 0.2f + 0.3f * std::sqrt(f / 24000.0f)));
+    }
+    for (Curve* shown : {&reflectivity, &diffusivity}) {
+        auto* plot = new Elements::Plot(panel);
+        plot->height = StyleValue(125.0f);
+        plot->xMax = 24000.0f;
+        plot->yMax = 1.0f;
+        plot->xExponent = 0.5f;
+        plot->yExponent = shown == &reflectivity ? 2.0f : 0.5f;
+        plot->xTicks = {200, 500, 1000, 2000, 4000, 8000, 16000};
+        plot->yTicks = {0.2f, 0.4f, 0.6f, 0.8f};
+        plot->xLabels = {{200, "200 hz"}, {2000, "2 kHz"}, {8000, "8 kHz"}, {16000, "16 kHz"}};
+        plot->yLabels = {{0.2f, "0.2"}, {0.4f, "0.4"}, {0.6f, "0.6"}, {0.8f, "0.8"}};
+        plot->curveColor = ColorRecord(0, 1, 0, 1);
+        plot->curveFillColor = ColorRecord(0, 1, 0, 0.1f);
+        plot->sourceCurve = shown;
+    }
+}
+
+// The widget panel's frames as the editor runs them, the knobs rebound to their fields first
+// as a panel's beforeDraw would; CPU time per frame.
+std::vector<double> timePanelFrames(int count, size_t& callsPerFrame)
+{
+    Velmor::InterfaceWindow root {Velmor::EditorShell::kInitialWidth, Velmor::EditorShell::kInitialHeight};
+    std::vector<float> fields;
+    Curve reflectivity, diffusivity;
+    buildPanel(root, fields, reflectivity, diffusivity);
+    std::vector<Elements::Knob*> knobs;
+    for (Element* e : root.children[0]->children[0]->children)
+        knobs.push_back(static_cast<Elements::Knob*>(e));
+    testing_nanovg::RecordingNanoVG canvas(Velmor::EditorShell::kInitialWidth, Velmor::EditorShell::kInitialHeight);
+    const auto frame = [&] {
+        for (size_t k = 0; k < knobs.size(); ++k) {
+            knobs[k]->targets.clear();
+            knobs[k]->addTarget(&fields[k]);
+        }
+        testing_nanovg::drawFrame(root, canvas.context());
+    };
+    for (int i = 0; i < 10; ++i) {  // fonts, first layouts: not counted
+        frame();
+        canvas.nextFrame();
+        canvas.clearCalls();
+    }
+    std::vector<double> cpu;
+    cpu.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double c0 = threadCpuUs();
+        frame();
+        cpu.push_back(threadCpuUs() - c0);
+        canvas.nextFrame();
+        callsPerFrame = canvas.calls.size();
+        canvas.clearCalls();
+    }
+    return cpu;
+}
+
 Options parse(int argc, char** argv)
 {
     Options o;
@@ -208,6 +325,9 @@ int main(int argc, char** argv)
         canvas.clearCalls();
     }
 
+    size_t panelCallsPerFrame = 0;
+    const auto panelCpu = timePanelFrames(o.frames, panelCallsPerFrame);
+
     Velmor::InterfaceWindow& root = shell.root();
     const auto motionHolds = timeHolds(controller, o.events, [&](int i) { root.motionInput(sweepX(i), sweepY(i)); });
     // Press and release in turn, each timed on its own; the release goes past the edit check.
@@ -236,6 +356,11 @@ int main(int argc, char** argv)
                 o.frames, callsPerFrame);
     printRow("frame, CPU", summarise(frameCpu), goal);
     printRow("frame, wall", summarise(frameWall), "");
+    std::snprintf(goal, sizeof goal, "goal: under %.0f µs of CPU", kGoalFrameCpuUs);
+    std::printf(" %d frames of a widget panel (12 knobs in a box, a polar plot, two plots of 100-point curves; "
+                "beforeDraw, layout, drawTree; render calls per frame: %zu):\n",
+                o.frames, panelCallsPerFrame);
+    printRow("panel frame, CPU", summarise(panelCpu), goal);
     std::snprintf(goal, sizeof goal, "goal: under %.0f µs", kGoalInputHoldUs);
     std::printf(" %d input events of each kind, exclusive hold from taking to releasing, wall:\n", o.events);
     printRow("motion", summarise(motionHolds), goal);
