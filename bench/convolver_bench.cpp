@@ -2,6 +2,7 @@
 // pinned core, steady and with the engine's restarts; prints costs, cross-checks and goals.
 #include "dsp/audio_fft.h"
 #include "dsp/two_stage_fft_convolver.h"
+#include "pin_cpu.h"
 
 #include <zita-convolver.h>
 
@@ -358,13 +359,8 @@ bool pinToCore(int cpu)
         cpu = sched_getcpu();
     if (cpu < 0)
         cpu = 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    if (sched_setaffinity(0, sizeof(set), &set) != 0) {
-        std::perror("sched_setaffinity");
+    if (!pinThreadToCpu(cpu))
         return false;
-    }
     std::printf("pinned to cpu %d\n", cpu);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "base/curve.h"
 #include "engine/controller.h"
 #include "frame.h"
+#include "pin_cpu.h"
 #include "recording_nanovg.h"
 #include "room/editor_shell.h"
 #include "room/interface.h"
@@ -283,13 +284,8 @@ Options parse(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
-    if (o.cpu >= 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(o.cpu, &set);
-        if (sched_setaffinity(0, sizeof(set), &set) != 0)
-            std::perror("sched_setaffinity");
-    }
+    if (o.cpu >= 0)
+        pinThreadToCpu(o.cpu);
 
     Controller controller;
     addInstanceSource(controller);

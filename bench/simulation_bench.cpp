@@ -4,6 +4,7 @@
 #include "base/random.h"
 #include "dsp/convolution_channel.h"
 #include "engine/controller.h"
+#include "pin_cpu.h"
 
 #include <sched.h>
 #include <time.h>
@@ -381,13 +382,8 @@ Options parse(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
-    if (o.cpu >= 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(o.cpu, &set);
-        if (sched_setaffinity(0, sizeof(set), &set) != 0)
-            std::perror("sched_setaffinity");
-    }
+    if (o.cpu >= 0)
+        pinThreadToCpu(o.cpu);
     std::printf("Particle tracer: one source, two microphones, 360 particles, 128 bins; thread CPU time%s\n",
                 o.quick ? " (quick run)" : "");
     benchScene("default room", false, o);
