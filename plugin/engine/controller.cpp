@@ -76,7 +76,7 @@ uint32_t Controller::registerOwner(uint32_t id)
 {
     ExclusiveHold hold(room.queue);
     // 0 means "no owner"; never register it.
-    while (id == 0 || std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end())
+    while (id == 0 || isRegistered(id))
         id = static_cast<uint32_t>(randomInt());
     ownerIds.push_back(id);
     dirty = true;
@@ -88,11 +88,8 @@ uint32_t Controller::registerOwner(uint32_t id)
 void Controller::unregisterOwner(uint32_t id)
 {
     ExclusiveHold hold(room.queue);
-    for (SourceModel& source : room.sources)
-        if (source.owner == id)
-            source.deleteMark = 1;
+    releaseSourcesOf(id);
     ownerIds.erase(std::remove(ownerIds.begin(), ownerIds.end(), id), ownerIds.end());
-    room.removeMarkedSources(simulations);
     room.dirty = 1;
     dirty = true;
     ++revision;
@@ -102,22 +99,30 @@ void Controller::unregisterOwner(uint32_t id)
     }
 }
 
-bool Controller::reclaimOwner(uint32_t current, uint32_t restored)
+bool Controller::isRegistered(uint32_t id) const
 {
-    ExclusiveHold hold(room.queue);
-    const auto registered = [this](uint32_t id) {
-        return std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end();
-    };
-    if (restored == 0 || restored == current || registered(restored) || !registered(current))
-        return false;
+    return std::find(ownerIds.begin(), ownerIds.end(), id) != ownerIds.end();
+}
+
+bool Controller::releaseSourcesOf(uint32_t id)
+{
     bool released = false;
     for (SourceModel& source : room.sources) {
-        if (source.owner == current) {
+        if (source.owner == id) {
             source.deleteMark = 1;
             released = true;
         }
     }
     room.removeMarkedSources(simulations);
+    return released;
+}
+
+bool Controller::reclaimOwner(uint32_t current, uint32_t restored)
+{
+    ExclusiveHold hold(room.queue);
+    if (restored == 0 || restored == current || isRegistered(restored) || !isRegistered(current))
+        return false;
+    const bool released = releaseSourcesOf(current);
     std::replace(ownerIds.begin(), ownerIds.end(), current, restored);
     room.dirty = 1;
     dirty = true;

@@ -82,6 +82,9 @@ public:
     uint32_t liveInstances = 0;
 
 private:
+    bool isRegistered(uint32_t id) const;
+    // Erases the owner's sources with their simulations and channels; whether there were any.
+    bool releaseSourcesOf(uint32_t id);
     void destroySimulations();
     void resizeSourceTables();
     void runTimers(uint32_t frames, uint32_t ownerId);
