@@ -2,6 +2,7 @@
 #include "room/interface.h"
 
 #include "engine/controller.h"
+#include "room/world.h"
 
 namespace Velmor {
 
@@ -15,6 +16,7 @@ Interface::Interface(Element* parent_) : Element(parent_)
     background[2] = 0.1f;
     background[3] = 1.0f;
     hasBackground = 1;
+    new World(this);
 }
 
 bool Interface::acceptsInput() const
