@@ -32,6 +32,10 @@ struct Gate : testing::Test {
         root.addEventListener(HandlerKey::onChange, [this](Event&) { ++changes; });
         root.changeInterval = 0;  // every change reaches the listener
         interface = new Interface(&root);
+        // A probe child in place of the room view, whose own handlers would ask for repaints.
+        for (Element* roomView : interface->children)
+            delete roomView;
+        interface->children.clear();
         child = new Element(interface);
         child->left = StyleValue(0.0f);
         child->top = StyleValue(0.0f);

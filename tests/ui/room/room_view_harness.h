@@ -36,13 +36,18 @@ struct CountingHost : Velmor::ShellHost {
 };
 
 // The default scene (four walls, two microphones, no source) under an 800 x 600 editor whose
-// first frame has run. Presses are a second apart unless `doubleClick` says otherwise, so no
+// first frames have run. Presses are a second apart unless `pressAgainSoon` says otherwise, so no
 // two presses of a script make a double click by accident.
 class RoomView {
 public:
     RoomView() : shell(&controller, host)
     {
         shell.root().setClock([this] { return nowNs; });
+        // As a first audio block would: the records get their patterns and the room's marks are
+        // taken up, so a release finds nothing pending.
+        controller.update();
+        // The first frame lays the room view out; elements place themselves from the second.
+        frame();
         frame();
     }
 
@@ -53,6 +58,9 @@ public:
     // Canvas pixel of a scene point, and back, through the transform of the last frame.
     Pos pixelOf(Pos metres) { return transform().toPixel(metres); }
     Pos metresOf(Pos pixel) { return transform().toWorld(pixel); }
+
+    // The scene update an audio block runs first: takes up the marks of the edits so far.
+    void audioUpdate() { controller.update(); }
 
     // One frame: the framework's draw callback.
     void frame()

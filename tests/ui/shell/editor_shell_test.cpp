@@ -111,6 +111,9 @@ struct Shell : testing::Test {
     // A frame opens the Interface's gate; the calls it caused are forgotten.
     void openGate()
     {
+        // As a first audio block would: the default room's marks are taken up, so the room
+        // view's releases find no edit of their own to announce.
+        controller.update();
         shell.frame(nullptr);
         ASSERT_TRUE(shell.mainInterface().acceptsInput());
         host.calls.clear();
@@ -282,6 +285,7 @@ TEST_F(Shell, AChangeMadeByAReleaseIsAnnouncedAtTheNextRelease)
     click();
     EXPECT_TRUE(host.callsOf("edit ").empty());
     EXPECT_EQ(controller.modified, 1);
+    shell.motion(70, 70);  // far enough that the room view sees no double click
     click();
     EXPECT_EQ(host.callsOf("edit "), kFirstAnnouncement);
     EXPECT_EQ(controller.modified, 1);  // set again by the second release's own handler
