@@ -67,7 +67,11 @@ bool PfrPattern::containsPoint(const Pos& p) const
 
 void PfrPattern::beforeDraw(Dynamic::Event& event)
 {
-    buildPolygon();
+    const BuiltFrom now {pattern, band, rotation, size.value, pointCount};
+    if (pattern != nullptr && !(now == builtFrom && !polygon.empty())) {
+        buildPolygon();
+        builtFrom = now;
+    }
     Element::beforeDraw(event);
 }
 

@@ -10,8 +10,8 @@ struct Pfr;
 
 namespace Elements {
 
-// The pattern's level at `band` is sampled around the circle at every frame (`beforeDraw`) into
-// `polygon`, a level L dB lying at size / 2 * 10^(L / 20) pixels from the centre of the rect;
+// The pattern's level at `band` is sampled around the circle in a frame's `beforeDraw` into
+// `polygon` (again only when the pattern, band, rotation, size or count changed), a level L dB lying at size / 2 * 10^(L / 20) pixels from the centre of the rect;
 // the pattern's angle a is drawn at a + `rotation`, counter-clockwise on screen. The owner sets
 // the pattern, band, rotation, size and colours before the frame's `beforeDraw` reaches the
 // element; the pattern belongs to the pattern registry and is only read. Without a pattern
@@ -47,11 +47,28 @@ public:
     ColorRecord strokeColor {1.0f, 1.0f, 1.0f, 1.0f};
     ColorRecord fillColor {0.0f, 0.0f, 0.0f, 0.0f, 0};
     const Pfr* pattern = nullptr;  // not owned
-    std::vector<Point> polygon;  // rebuilt every frame
+    std::vector<Point> polygon;  // rebuilt in a frame that changed what it is built from
 
     // Counts above this (or infinite) are built with this many points around the whole circle,
     // so that a stray count can neither stall the frame nor exhaust memory.
     static constexpr float kMaxPoints = 4096.0f;
+
+private:
+    // What `polygon` was last built from by beforeDraw: a frame that changes none of it (the
+    // usual frame) keeps the polygon. The built-in patterns never change their levels.
+    struct BuiltFrom {
+        const Pfr* pattern = nullptr;
+        float band = 0.0f;
+        float rotation = 0.0f;
+        float size = 0.0f;
+        float pointCount = 0.0f;
+        bool operator==(const BuiltFrom& o) const
+        {
+            return pattern == o.pattern && band == o.band && rotation == o.rotation && size == o.size &&
+                pointCount == o.pointCount;
+        }
+    };
+    BuiltFrom builtFrom;
 };
 
 }  // namespace Elements

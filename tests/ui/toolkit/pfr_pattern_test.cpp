@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
 
 using testing_nanovg::Call;
 using testing_nanovg::RecordingNanoVG;
@@ -334,3 +337,35 @@ TEST_P(PfrPatternDraw, DrawsTheSetVisibleParts)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PfrPatternDraw, testing::ValuesIn(drawCases),
                          [](const testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
+
+// The frame keeps the polygon while nothing it is built from changed, and builds it again after
+// any one of the pattern, band, rotation, size or count changed.
+TEST(PfrPattern, AFrameRebuildsThePolygonOnlyWhenWhatItShowsChanged)
+{
+    Placed p(sm57(), 20);
+    Dynamic::Event event;
+    p.element.beforeDraw(event);
+    ASSERT_EQ(p.element.polygon.size(), 100u);
+    const float front = p.element.polygon[0].x;
+    p.element.polygon[0].x = -1.0f;  // a mark that only a rebuild removes
+    p.element.beforeDraw(event);
+    EXPECT_EQ(p.element.polygon[0].x, -1.0f) << "an unchanged frame rebuilt the polygon";
+
+    const std::function<void(Elements::PfrPattern&)> changes[] = {
+        [](Elements::PfrPattern& e) { e.pattern = omniPattern(); },
+        [](Elements::PfrPattern& e) { e.band = 8000.0f; },
+        [](Elements::PfrPattern& e) { e.rotation = 0.5f; },
+        [](Elements::PfrPattern& e) { e.size = StyleValue(30.0f); },
+        [](Elements::PfrPattern& e) { e.pointCount = 50.0f; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        Placed q(sm57(), 20);
+        q.element.beforeDraw(event);
+        q.element.polygon[0].x = -1.0f;
+        changes[i](q.element);
+        q.element.beforeDraw(event);
+        EXPECT_NE(q.element.polygon[0].x, -1.0f);
+    }
+    EXPECT_NEAR(front, 10.0f, 1e-4f);
+}
