@@ -1,6 +1,5 @@
-// Editor benchmark: one frame of the editor's tree for the default scene and one of a panel of
-// widgets through a recording NanoVG backend, and how long one input event holds the shared
-// scene exclusive.
+// Editor benchmark: frames of the editor's tree for the default scene, a large one and a panel of
+// widgets through a recording NanoVG backend, and how long input events hold the scene exclusive.
 #include "base/curve.h"
 #include "engine/controller.h"
 #include "frame.h"
@@ -8,6 +7,8 @@
 #include "recording_nanovg.h"
 #include "room/editor_shell.h"
 #include "room/interface.h"
+#include "room/view_transform.h"
+#include "scene/scene.h"
 #include "toolkit/box.h"
 #include "toolkit/interface_window.h"
 #include "toolkit/knob.h"
@@ -30,6 +31,13 @@
 namespace {
 
 constexpr double kGoalFrameCpuUs = 500.0;
+constexpr double kGoalLargeFrameCpuUs = 1000.0;  // 50 walls, 8 microphones, 8 sources
+constexpr int kLargeWalls = 50;
+constexpr int kLargeMics = 8;
+constexpr int kLargeSources = 8;
+// A canvas point on the floor of both rooms, away from walls, markers and patterns.
+constexpr float kFloorX = 640.0f;
+constexpr float kFloorY = 120.0f;
 constexpr double kGoalInputHoldUs = 50.0;
 constexpr uint32_t kFrames = 512;
 
@@ -281,6 +289,152 @@ Options parse(int argc, char** argv)
 
 }  // namespace
 
+// A large scene: a closed room of 50 walls on a circle of 15 m, 8 microphones on a circle of
+// 5 m and 8 sources on one of 8 m, their patterns selected by a scene update as an audio block
+// would (no responses are built: the editor only draws the records).
+void buildLargeRoom(Controller& controller)
+{
+    RoomModel& room = controller.room;
+    for (WallModel& wall : room.walls)
+        wall.deleteMark = 1;
+    for (MicModel& mic : room.mics)
+        mic.deleteMark = 1;
+    room.removeMarked(controller.simulations);
+    const auto onCircle = [](int i, int n, float radius) {
+        const double a = 2.0 * 3.141592653589793 * i / n;
+        return Pos(static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a)));
+    };
+    for (int i = 0; i < kLargeWalls; ++i) {
+        WallPoint start, end;
+        start.pos = onCircle(i, kLargeWalls, 15.0f);
+        end.pos = onCircle(i + 1, kLargeWalls, 15.0f);
+        room.addWall(start, end);
+    }
+    for (int i = 0; i < kLargeMics; ++i) {
+        const Pos at = onCircle(i, kLargeMics, 5.0f);
+        room.addMic(at, 1, Pos(-at.x / 5.0f, -at.y / 5.0f), 1, i % 8 + 1, static_cast<float>(i % 4));
+    }
+    for (int i = 0; i < kLargeSources; ++i) {
+        const Pos at = onCircle(2 * i + 1, 2 * kLargeSources, 8.0f);
+        room.addSource(at, 1, Pos(0.0f, 1.0f), 1, 1, static_cast<uint32_t>(100 + i), 1.0f);
+    }
+    controller.view.scale = Pos(15.0f, -15.0f);
+    controller.dirty = true;
+    controller.update();
+}
+
+// The figures of one editor over one scene.
+struct EditorRun {
+    std::vector<double> frameCpu, frameWall;
+    size_t callsPerFrame = 0;
+    std::vector<double> motionHolds, pressHolds, releaseHolds, dragHolds;
+    std::vector<double> motionCalls, clickCalls;
+    int errors = 0, repaints = 0, edits = 0;
+};
+
+// Frames of the whole tree, then input events: motion, presses and releases on the floor
+// (a second apart on the editor's clock, so none is a double click), and the drag steps of a
+// microphone's marker, each under the exclusive hold as the shell takes it.
+bool runEditor(Controller& controller, const Options& o, EditorRun& run)
+{
+    QuietHost host;
+    Velmor::EditorShell shell(&controller, host);
+    int64_t clockNs = 0;
+    shell.root().setClock([&] { return clockNs += 1000000000; });
+    testing_nanovg::RecordingNanoVG canvas(Velmor::EditorShell::kInitialWidth, Velmor::EditorShell::kInitialHeight);
+    const auto frame = [&] {
+        shell.frame(canvas.context());
+        canvas.nextFrame();
+        run.callsPerFrame = canvas.calls.size();
+        canvas.clearCalls();
+    };
+
+    // The first frames size the editor and open the Interface's input gate: not counted.
+    for (int i = 0; i < 10; ++i)
+        frame();
+    if (!shell.mainInterface().acceptsInput()) {
+        std::fprintf(stderr, "the editor's input gate stayed closed after its first frames\n");
+        return false;
+    }
+
+    // A frame as the editor class runs it: the shared hold, beforeDraw, the layout passes and
+    // drawTree. NanoVG's end of frame (the backend's flush) and the records are not counted.
+    for (int i = 0; i < o.frames; ++i) {
+        const double w0 = wallUs();
+        const double c0 = threadCpuUs();
+        shell.frame(canvas.context());
+        const double c1 = threadCpuUs();
+        const double w1 = wallUs();
+        run.frameCpu.push_back(c1 - c0);
+        run.frameWall.push_back(w1 - w0);
+        canvas.nextFrame();
+        run.callsPerFrame = canvas.calls.size();
+        canvas.clearCalls();
+    }
+
+    Velmor::InterfaceWindow& root = shell.root();
+    run.motionHolds = timeHolds(controller, o.events, [&](int i) { root.motionInput(sweepX(i), sweepY(i)); });
+    // Press and release in turn on an empty spot of the floor, each timed on its own; the
+    // release goes through the snap, the wall clean-up and the edit check.
+    root.motionInput(kFloorX, kFloorY);
+    frame();
+    run.pressHolds = timeHolds(controller, o.events, [&](int) { root.mouseInput(1, true); });
+    run.releaseHolds = timeHolds(controller, o.events, [&](int) { root.mouseInput(1, false); });
+    run.motionCalls = timeCalls(o.events, [&](int i) { shell.motion(sweepX(i), sweepY(i)); });
+    for (int i = 0; i < o.events; ++i) {
+        const auto one = timeCalls(2, [&](int k) { shell.mouse(1, k == 0); });
+        run.clickCalls.insert(run.clickCalls.end(), one.begin(), one.end());
+    }
+
+    // A drag of the first microphone: a press on its marker, then steps of a pixel to and fro.
+    frame();
+    const Pos marker = shell.mainInterface().children.at(0)->view->toPixel(controller.room.mics.at(0).pos);
+    shell.motion(marker.x, marker.y);
+    shell.mouse(1, true);
+    frame();
+    if (controller.room.mics[0].selected == 0) {
+        std::fprintf(stderr, "the press at (%.1f, %.1f) did not take the microphone's marker\n", marker.x, marker.y);
+        return false;
+    }
+    run.dragHolds = timeHolds(controller, o.events, [&](int i) {
+        root.motionInput(marker.x + static_cast<float>(i % 2), marker.y);
+        if (i % 64 == 63)
+            controller.room.dirty = 0;  // as the audio thread's update takes the marks up
+    });
+    shell.mouse(1, false);
+
+    run.errors = host.errors;
+    run.repaints = host.repaints;
+    run.edits = host.edits;
+    return host.errors == 0;
+}
+
+void printRun(const char* scene, const Controller& controller, const EditorRun& run, const Options& o,
+              double frameGoalUs)
+{
+    std::printf("Editor: %s (%zu walls, %zu microphones, %zu sources), 800 x 600, recording NanoVG backend; "
+                "times in µs%s\n",
+                scene, controller.room.walls.size(), controller.room.mics.size(), controller.room.sources.size(),
+                o.quick ? " (quick run)" : "");
+    std::printf("  %-46s%10s%10s%10s%10s\n", "", "min", "median", "p99", "max");
+    char goal[64];
+    std::snprintf(goal, sizeof goal, "goal: under %.0f µs of CPU", frameGoalUs);
+    std::printf(" %d frames (shared hold, beforeDraw, layout, drawTree; NanoVG render calls per frame: %zu):\n",
+                o.frames, run.callsPerFrame);
+    printRow("frame, CPU", summarise(run.frameCpu), goal);
+    printRow("frame, wall", summarise(run.frameWall), "");
+    std::snprintf(goal, sizeof goal, "goal: under %.0f µs", kGoalInputHoldUs);
+    std::printf(" %d input events of each kind, exclusive hold from taking to releasing, wall:\n", o.events);
+    printRow("motion", summarise(run.motionHolds), goal);
+    printRow("button press (floor)", summarise(run.pressHolds), goal);
+    printRow("button release (floor)", summarise(run.releaseHolds), goal);
+    printRow("drag step of a microphone", summarise(run.dragHolds), goal);
+    std::printf(" whole shell calls (hold, cursor, host calls after it), wall:\n");
+    printRow("EditorShell::motion", summarise(run.motionCalls), "");
+    printRow("EditorShell::mouse (press or release)", summarise(run.clickCalls), "");
+    std::printf("  host calls during the runs: %d repaints, %d edit calls\n", run.repaints, run.edits);
+}
+
 int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
@@ -289,82 +443,25 @@ int main(int argc, char** argv)
 
     Controller controller;
     addInstanceSource(controller);
-    QuietHost host;
-    Velmor::EditorShell shell(&controller, host);
-    testing_nanovg::RecordingNanoVG canvas(Velmor::EditorShell::kInitialWidth, Velmor::EditorShell::kInitialHeight);
-
-    // The first frames size the editor and open the Interface's input gate: not counted.
-    for (int i = 0; i < 10; ++i) {
-        shell.frame(canvas.context());
-        canvas.nextFrame();
-        canvas.clearCalls();
-    }
-    if (!shell.mainInterface().acceptsInput()) {
-        std::fprintf(stderr, "the editor's input gate stayed closed after its first frames\n");
+    EditorRun defaultRun;
+    if (!runEditor(controller, o, defaultRun))
         return 1;
-    }
+    printRun("default room", controller, defaultRun, o, kGoalFrameCpuUs);
 
-    // A frame as the editor class runs it: the shared hold, beforeDraw, the layout passes and
-    // drawTree. NanoVG's end of frame (the backend's flush) and the records are not counted.
-    std::vector<double> frameCpu, frameWall;
-    size_t callsPerFrame = 0;
-    for (int i = 0; i < o.frames; ++i) {
-        const double w0 = wallUs();
-        const double c0 = threadCpuUs();
-        shell.frame(canvas.context());
-        const double c1 = threadCpuUs();
-        const double w1 = wallUs();
-        frameCpu.push_back(c1 - c0);
-        frameWall.push_back(w1 - w0);
-        canvas.nextFrame();
-        callsPerFrame = canvas.calls.size();
-        canvas.clearCalls();
-    }
+    Controller large;
+    buildLargeRoom(large);
+    EditorRun largeRun;
+    if (!runEditor(large, o, largeRun))
+        return 1;
+    printRun("large room", large, largeRun, o, kGoalLargeFrameCpuUs);
 
     size_t panelCallsPerFrame = 0;
     const auto panelCpu = timePanelFrames(o.frames, panelCallsPerFrame);
-
-    Velmor::InterfaceWindow& root = shell.root();
-    const auto motionHolds = timeHolds(controller, o.events, [&](int i) { root.motionInput(sweepX(i), sweepY(i)); });
-    // Press and release in turn, each timed on its own; the release goes past the edit check.
-    const auto pressHolds = timeHolds(controller, o.events, [&](int) { root.mouseInput(1, true); });
-    const auto releaseHolds = timeHolds(controller, o.events, [&](int) { root.mouseInput(1, false); });
-    const auto motionCalls = timeCalls(o.events, [&](int i) { shell.motion(sweepX(i), sweepY(i)); });
-    std::vector<double> clickCalls;
-    for (int i = 0; i < o.events; ++i) {
-        const auto one = timeCalls(2, [&](int k) { shell.mouse(1, k == 0); });
-        clickCalls.insert(clickCalls.end(), one.begin(), one.end());
-    }
-
-    if (host.errors != 0) {
-        std::fprintf(stderr, "%d editor errors: the figures are not valid\n", host.errors);
-        return 1;
-    }
-
-    std::printf("Editor: default room (%zu walls, %zu microphones, %zu source), 800 x 600, recording NanoVG "
-                "backend; times in µs%s\n",
-                controller.room.walls.size(), controller.room.mics.size(), controller.room.sources.size(),
-                o.quick ? " (quick run)" : "");
-    std::printf("  %-46s%10s%10s%10s%10s\n", "", "min", "median", "p99", "max");
     char goal[64];
     std::snprintf(goal, sizeof goal, "goal: under %.0f µs of CPU", kGoalFrameCpuUs);
-    std::printf(" %d frames (shared hold, beforeDraw, layout, drawTree; NanoVG render calls per frame: %zu):\n",
-                o.frames, callsPerFrame);
-    printRow("frame, CPU", summarise(frameCpu), goal);
-    printRow("frame, wall", summarise(frameWall), "");
-    std::snprintf(goal, sizeof goal, "goal: under %.0f µs of CPU", kGoalFrameCpuUs);
-    std::printf(" %d frames of a widget panel (12 knobs in a box, a polar plot, two plots of 100-point curves; "
-                "beforeDraw, layout, drawTree; render calls per frame: %zu):\n",
+    std::printf("Widget panel: %d frames (12 knobs in a box, a polar plot, two plots of 100-point curves; "
+                "beforeDraw, layout, drawTree; render calls per frame: %zu), µs:\n",
                 o.frames, panelCallsPerFrame);
     printRow("panel frame, CPU", summarise(panelCpu), goal);
-    std::snprintf(goal, sizeof goal, "goal: under %.0f µs", kGoalInputHoldUs);
-    std::printf(" %d input events of each kind, exclusive hold from taking to releasing, wall:\n", o.events);
-    printRow("motion", summarise(motionHolds), goal);
-    printRow("button press", summarise(pressHolds), goal);
-    printRow("button release", summarise(releaseHolds), goal);
-    std::printf(" whole shell calls (hold, cursor, host calls after it), wall:\n");
-    printRow("EditorShell::motion", summarise(motionCalls), "");
-    printRow("EditorShell::mouse (press or release)", summarise(clickCalls), "");
-    std::printf("  host calls during the runs: %d repaints, %d edit calls\n", host.repaints, host.edits);
     return 0;
 }
