@@ -60,7 +60,11 @@ public:
     Pos metresOf(Pos pixel) { return transform().toWorld(pixel); }
 
     // The scene update an audio block runs first: takes up the marks of the edits so far.
-    void audioUpdate() { controller.update(); }
+    void audioUpdate()
+    {
+        controller.dirty = true;  // also for marks set behind the editor's back by the test itself
+        controller.update();
+    }
 
     // One frame: the framework's draw callback.
     void frame()

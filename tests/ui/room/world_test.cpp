@@ -250,6 +250,71 @@ TEST(RoomViewKeys, MAddsAnOmniMicrophoneFacingUpAtThePointer)
     EXPECT_EQ(v.room().mics.size(), 3u);
 }
 
+// Two walls on a line with a gap of `gap` metres between the ends (3, 2) and (3 + gap, 2), a
+// source, and the marks of their adding taken up as by an audio block.
+void addGappedWalls(RoomView& v, float gap)
+{
+    const auto point = [](float x, float y) {
+        WallPoint p;
+        p.pos = Pos(x, y);
+        return p;
+    };
+    v.room().addWall(point(0.0f, 2.0f), point(3.0f, 2.0f));
+    v.room().addWall(point(3.0f + gap, 2.0f), point(6.0f, 2.0f));
+    v.room().addSource(Pos(0.0f, -2.0f), 1, Pos(0.0f, 1.0f), 1, 1, 9, 1.0f);
+    v.controller.revision += 1;
+    v.audioUpdate();
+    v.room().sources[0].dirty = 0;
+    v.frame();
+    v.frame();
+}
+
+TEST(RoomViewRelease, APlainClickOnAWallEndSnapsNothing)
+{
+    RoomView v;
+    addGappedWalls(v, 0.4f);  // 4 px: within the snap's reach
+    const uint32_t revision = v.controller.revision;
+    v.moveTo(Pos(2.5f, 2.0f));  // on the disc of (3, 2), 9 px from the other end
+    v.press();
+    ASSERT_NE(v.room().walls[4].end.selected, 0);
+    ASSERT_EQ(v.room().walls[5].start.selected, 0);
+    v.release();
+    EXPECT_EQ(v.room().walls[4].end.pos.x, 3.0f);
+    EXPECT_EQ(v.controller.revision, revision);
+    EXPECT_EQ(v.room().sources[0].dirty, 0);
+}
+
+TEST(RoomViewRelease, ADraggedEndSnapsOntoAnEndWithinFivePixelsAndMarksTheEdit)
+{
+    RoomView v;
+    addGappedWalls(v, 1.0f);  // 10 px: a press on one end's disc misses the other
+    v.moveTo(Pos(3.0f, 2.0f));
+    v.press();
+    v.frame();
+    v.moveTo(Pos(3.7f, 2.0f));  // 3 px from (4, 2), within the snap's 5 px
+    ASSERT_NEAR(v.room().walls[4].end.pos.x, 3.7f, 1e-4f);
+    // The audio thread takes the move up before the release: what follows is the snap's own.
+    v.audioUpdate();
+    v.room().sources[0].dirty = 0;
+    v.controller.modified = 0;
+    const uint32_t revision = v.controller.revision;
+    ASSERT_EQ(v.world().selectionMoved, 1);
+    v.release();
+    EXPECT_EQ(v.room().walls[4].end.pos.x, 4.0f);
+    EXPECT_EQ(v.room().walls[4].end.pos.y, 2.0f);
+    EXPECT_EQ(v.room().walls[4].dirty, 1);
+    EXPECT_EQ(v.room().walls[5].dirty, 0) << "the target stays";
+    EXPECT_EQ(v.room().sources[0].dirty, 1);
+    EXPECT_TRUE(v.controller.dirty);
+    EXPECT_EQ(v.controller.revision, revision + 1);
+    EXPECT_EQ(v.controller.modified, 1) << "the host saves the snapped room";
+    v.host.edits.clear();
+    v.frame();
+    v.press(Dynamic::kMouseButtonRight);
+    v.release(Dynamic::kMouseButtonRight);
+    EXPECT_EQ(v.host.edits, kOneAnnouncement) << "announced at the next release";
+}
+
 struct WheelCase {
     const char* name;
     float dx, dy;
