@@ -269,15 +269,20 @@ void addGappedWalls(RoomView& v, float gap)
     v.frame();
 }
 
-TEST(RoomViewRelease, APlainClickOnAWallEndSnapsNothing)
+// A press on an end also selects every wall within 10 px, so any end within the snap's reach of
+// it moves with it; a rubber band can select an end alone.
+TEST(RoomViewRelease, AReleaseAfterNoMoveSnapsNothing)
 {
     RoomView v;
-    addGappedWalls(v, 0.4f);  // 4 px: within the snap's reach
+    addGappedWalls(v, 0.3f);  // within the snap's reach of 5 / |scale| = 0.354 m
     const uint32_t revision = v.controller.revision;
-    v.moveTo(Pos(2.5f, 2.0f));  // on the disc of (3, 2), 9 px from the other end
-    v.press();
+    band(v, Pos(3.15f, 3.5f), Pos(2.5f, 1.0f));
     ASSERT_NE(v.room().walls[4].end.selected, 0);
     ASSERT_EQ(v.room().walls[5].start.selected, 0);
+    EXPECT_EQ(v.room().walls[4].end.pos.x, 3.0f);
+    v.moveTo(Pos(0.0f, 8.0f));
+    v.key(Dynamic::kKeyShift, true);
+    v.press();
     v.release();
     EXPECT_EQ(v.room().walls[4].end.pos.x, 3.0f);
     EXPECT_EQ(v.controller.revision, revision);
