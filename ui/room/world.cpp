@@ -3,6 +3,7 @@
 #include "room/world.h"
 
 #include "engine/controller.h"
+#include "engine/edit_protocol.h"
 #include "room/logo.h"
 #include "room/room.h"
 #include "room/sources.h"
@@ -34,15 +35,6 @@ bool finiteNonZero(float v)
 float vectorLength(Pos v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
-// The structural edits' controller-wide marks: a new audio update, a new binding of the tree
-// before the next input, and an edit the host hears of.
-void markStructuralEdit(Controller& model)
-{
-    model.dirty = true;
-    model.revision += 1;
-    model.modified = 1;
 }
 
 // True while a source's name field has the keyboard: the keys are the user's typing then.
@@ -145,7 +137,7 @@ void World::onMouseDown(Dynamic::Event& event)
     end.pos = pointer;
     end.selected = 1;
     scene.addWall(start, end);
-    markStructuralEdit(*model);
+    model->markEdit(SceneChange::wallAdded);
     event.propagate = 0;
     onChange(event);
 }
@@ -159,16 +151,13 @@ void World::onMouseUp(Dynamic::Event& event)
             bandActive = 0;
             onChange(event);
         }
-        // Only a drag that moved something snaps: a plain click must not pull an end over.
-        if (selectionMoved && snapSelectedVertices(scene.walls, view->metresOfLength(kSnapPixels))) {
-            scene.dirty = 1;
-            for (SourceModel& source : scene.sources)
-                source.dirty = 1;
-        }
+        // Only a drag that moved something snaps: a plain click must not pull an end over. A
+        // snapped end is a moved end, heard and saved as one.
+        if (selectionMoved && snapSelectedVertices(scene.walls, view->metresOfLength(kSnapPixels)))
+            model->markEdit(SceneChange::wallEndsMoved);
         selectionMoved = 0;
         removeShortWalls(scene, kShortWallMetres);
-        if (scene.dirty)
-            markStructuralEdit(*model);
+        model->markEdit(SceneChange::roomMouseUp);
         onChange(event);
     }
     Element::onMouseUp(event);
@@ -213,14 +202,12 @@ void World::onKeyDown(Dynamic::Event& event)
             if (marked)
                 scene.dirty = 1;
             scene.removeMarked(model->simulations);
-            if (scene.dirty)
-                markStructuralEdit(*model);
+            model->markEdit(SceneChange::recordsDeleted);
             onChange(event);
         }
         if (event.lastChar == 'm') {
             scene.addMic(view->toWorld(event.pointer), 1, Pos(-4.371139e-8f, 1.0f), 1, 1, 0.0f);
-            scene.dirty = 1;
-            markStructuralEdit(*model);
+            model->markEdit(SceneChange::micAdded);
             onChange(event);
         }
     }
