@@ -4,10 +4,12 @@
 
 #include "room/interface.h"
 #include "room/room.h"
+#include "room/sources.h"
 #include "room/world.h"
 #include "scene/scene.h"
 #include "test_block.h"
 #include "toolkit/grid.h"
+#include "toolkit/text_input.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +320,38 @@ TEST(RoomViewRelease, ADraggedEndSnapsOntoAnEndWithinFivePixelsAndMarksTheEdit)
     v.press(Dynamic::kMouseButtonRight);
     v.release(Dynamic::kMouseButtonRight);
     EXPECT_EQ(v.host.edits, kOneAnnouncement) << "announced at the next release";
+}
+
+TEST(RoomViewKeys, DeleteAndMWaitWhileANameFieldHasTheKeyboard)
+{
+    RoomView v;
+    v.room().addSource(Pos(0.0f, -2.0f), 1, Pos(0.0f, 1.0f), 1, 1, 9, 1.0f);
+    v.controller.revision += 1;
+    v.audioUpdate();
+    v.frame();
+    v.frame();
+    band(v, Pos(-1.0f, -6.0f), Pos(0.0f, -4.0f));
+    ASSERT_NE(v.room().mics[0].selected, 0);
+
+    const auto& sources = v.world().room->sources->children;
+    const Rect field = static_cast<Velmor::Source*>(sources.at(0))->nameField->rect;
+    v.moveToPixel(Pos(field.x + field.width * 0.5f, field.y + field.height * 0.5f));
+    v.press();
+    v.release();
+    v.frame();
+    v.tap('m');
+    v.tap(Dynamic::kKeyDelete);
+    EXPECT_EQ(v.room().mics.size(), 2u) << "typing into the name field added or deleted microphones";
+    EXPECT_NE(v.room().mics[0].selected, 0);
+
+    v.key(Dynamic::kKeyShift, true);
+    v.moveTo(Pos(0.0f, 8.0f));
+    v.press();  // elsewhere: the field lets the keyboard go
+    v.release();
+    v.key(Dynamic::kKeyShift, false);
+    v.frame();
+    v.tap(Dynamic::kKeyDelete);
+    EXPECT_EQ(v.room().mics.size(), 1u);
 }
 
 struct WheelCase {
