@@ -1,14 +1,12 @@
-// The sound sources of the room view: each source's marker, pattern outline and name field, the
-// press, move and aim gestures on them, and the rename through the field.
+// The sound sources of the room view: each source's name field and the rename through it, and
+// the aim that turns the selected sources.
 #include "room/sources.h"
 
 #include "engine/controller.h"
 #include "room/record_binding.h"
 #include "room/room.h"
 #include "room/view_transform.h"
-#include "room/world.h"
 #include "scene/scene.h"
-#include "toolkit/circle.h"
 #include "toolkit/pfr_pattern.h"
 #include "toolkit/text_input.h"
 
@@ -18,26 +16,7 @@ namespace Velmor {
 
 namespace {
 
-constexpr float kMarkerRadiusPx = 5.0f;
-constexpr float kMarkerHoverRadiusPx = 7.5f;
 constexpr float kNameFieldTopPx = 6.0f;
-
-ColorRecord times(const ColorRecord& a, const ColorRecord& b)
-{
-    return ColorRecord(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
-}
-
-// The unit vector from `from` to `to`; false, leaving `out` alone, when they coincide, so an
-// aim exactly on a source keeps its orientation finite.
-bool directionTowards(Pos from, Pos to, Pos& out)
-{
-    const Pos v = minus(to, from);
-    const float l = length(v);
-    if (!(l > 0.0f) || !std::isfinite(l))
-        return false;
-    out = Pos(v.x / l, v.y / l);
-    return true;
-}
 
 }  // namespace
 
@@ -56,45 +35,8 @@ void Sources::beforeDraw(Dynamic::Event& event)
     syncChildren<Source, SourceModel>(*this, records, isVirtual, event);
 }
 
-Source::Source(Element* parent_) : Element(parent_)
+Source::Source(Element* parent_) : RecordMarker<SourceModel>(parent_, "Source", ColorRecord(0.0f, 1.0f, 1.0f, 1.0f))
 {
-    name = "Source";
-    view = parent_ != nullptr ? parent_->view : nullptr;
-    alignX = Align::center;
-    alignY = Align::center;
-    width = StyleValue(0.0f);
-    height = StyleValue(0.0f);
-
-    patternElement = new Elements::PfrPattern(this);
-    patternElement->band = 1000.0f;
-    patternElement->rotation = 0.0f;
-    patternElement->pointCount = 100.0f;
-    patternElement->strokeWidth = StyleValue(1.0f);
-    patternElement->size = StyleValue(10.0f);
-    patternElement->strokeColor = times(baseColor, outlineFactor);
-    patternElement->fillColor = times(baseColor, fillFactor);
-    patternElement->width = StyleValue(0.0f);
-    patternElement->height = StyleValue(0.0f);
-    patternElement->left = StyleValue(0.0f);
-    patternElement->top = StyleValue(0.0f);
-    patternElement->addEventListener(HandlerKey::onMouseEnter, [this](Dynamic::Event& e) { onPatternEnter(e); });
-    patternElement->addEventListener(HandlerKey::onMouseLeave, [this](Dynamic::Event& e) { onPatternLeave(e); });
-    patternElement->addEventListener(HandlerKey::onMouseDown, [this](Dynamic::Event& e) { onPatternDown(e); });
-    patternElement->addEventListener(HandlerKey::onDrag, [this](Dynamic::Event& e) { onPatternDrag(e); });
-
-    marker = new Elements::Circle(this);
-    marker->fillColor = baseColor;
-    marker->strokeColor = ColorRecord(0.0f, 0.0f, 0.0f, 0.0f, 0);
-    marker->strokeWidth = StyleValue(1.0f);
-    marker->center = Pos();  // unset: centred on the source's position
-    marker->radius = kMarkerRadiusPx;
-    marker->name = "Circle";
-    marker->cursor = Dynamic::kCursorHand;
-    marker->addEventListener(HandlerKey::onMouseEnter, [this](Dynamic::Event& e) { onMarkerEnter(e); });
-    marker->addEventListener(HandlerKey::onMouseLeave, [this](Dynamic::Event& e) { onMarkerLeave(e); });
-    marker->addEventListener(HandlerKey::onMouseDown, [this](Dynamic::Event& e) { onMarkerDown(e); });
-    marker->addEventListener(HandlerKey::onDrag, [this](Dynamic::Event& e) { onMarkerDrag(e); });
-
     // Borderless until focused; its size follows the name.
     nameField = new Elements::TextInput(this);
     nameField->top = StyleValue(kNameFieldTopPx);
@@ -106,32 +48,13 @@ Source::Source(Element* parent_) : Element(parent_)
 
 bool Source::containsPoint(const Pos& p) const
 {
-    return (nameField->visible && nameField->containsPoint(p)) || (marker->visible && marker->containsPoint(p)) ||
-        (patternElement->visible && patternElement->containsPoint(p));
+    return (nameField->visible && nameField->containsPoint(p)) || markerOrPatternContains(p);
 }
 
 void Source::beforeDraw(Dynamic::Event& event)
 {
     if (record != nullptr) {
-        if (isVirtual)
-            baseColor.a = 0.5f;
-        if (view != nullptr) {
-            const Pos pixel = view->toPixel(record->pos);
-            left = StyleValue(pixel.x);
-            top = StyleValue(pixel.y);
-            patternElement->size = StyleValue(length(view->scale));
-        }
-        patternElement->rotation = std::atan2(record->orientation.y, record->orientation.x);
-        patternElement->band = record->band;
-        patternElement->pattern = record->pattern;
-        if (record->pattern == nullptr)
-            patternElement->polygon.clear();  // a pattern of the record bound before must not stay
-        if (colorsDirty) {
-            patternElement->fillColor = times(baseColor, fillFactor);
-            patternElement->strokeColor = times(baseColor, outlineFactor);
-            colorsDirty = 0;
-        }
-        patternElement->fillColor.a = !isVirtual && record->selected != 0 ? 0.2f : 0.05f;
+        showRecord(!isVirtual && record->selected != 0);
         nameField->text->text = record->name;
     }
     Element::beforeDraw(event);
@@ -147,55 +70,6 @@ void Source::onChange(Dynamic::Event& event)
         model->modified = 1;
     }
     Element::onChange(event);
-}
-
-void Source::onPatternEnter(Dynamic::Event& event)
-{
-    patternElement->strokeColor.a = 1.0f;
-    onChange(event);
-}
-
-void Source::onPatternLeave(Dynamic::Event& event)
-{
-    patternElement->strokeColor.a = 0.5f;
-    onChange(event);
-}
-
-void Source::onMarkerEnter(Dynamic::Event& event)
-{
-    marker->radius = kMarkerHoverRadiusPx;
-    onChange(event);
-}
-
-void Source::onMarkerLeave(Dynamic::Event& event)
-{
-    marker->radius = kMarkerRadiusPx;
-    onChange(event);
-}
-
-void Source::onMarkerDown(Dynamic::Event& event)
-{
-    SourceModel* source = liveBinding(record, boundRevision, model);
-    // An already selected source lets the press go on to whatever else lies under it.
-    if (source == nullptr || source->selected != 0)
-        return;
-    if (!event.shiftKey.held())
-        World::deselectOthers(model->room, event.pressCounter);
-    source->selected = static_cast<int32_t>(event.pressCounter);
-    event.propagate = 0;
-    onChange(event);
-}
-
-void Source::onPatternDown(Dynamic::Event& event)
-{
-    onMarkerDown(event);
-}
-
-void Source::onMarkerDrag(Dynamic::Event& event)
-{
-    World::dragSelection(*this, event);
-    event.propagate = 0;
-    onChange(event);
 }
 
 void Source::onPatternDrag(Dynamic::Event& event)
