@@ -8,6 +8,7 @@
 #include "room/room.h"
 #include "room/view_transform.h"
 #include "scene/scene.h"
+#include "toolkit/circle.h"
 #include "toolkit/pfr_pattern.h"
 #include "toolkit/text.h"
 
