@@ -11,6 +11,9 @@
 #include "room/world.h"
 #include "toolkit/interface_window.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -123,5 +126,19 @@ public:
     Velmor::EditorShell shell;
     int64_t nowNs = 100 * kSecondNs;
 };
+
+// A unit vector built from coordinates, within rounding of `expected`.
+inline void expectUnit(Pos v, Pos expected)
+{
+    EXPECT_NEAR(v.x, expected.x, 1e-5f);
+    EXPECT_NEAR(v.y, expected.y, 1e-5f);
+    EXPECT_EQ(v.isSet, 1);
+}
+
+inline bool sameColor(const NVGcolor& c, float r, float g, float b, float a)
+{
+    return std::fabs(c.r - r) < 1e-4f && std::fabs(c.g - g) < 1e-4f && std::fabs(c.b - b) < 1e-4f &&
+        std::fabs(c.a - a) < 1e-4f;
+}
 
 }  // namespace room_view_testing

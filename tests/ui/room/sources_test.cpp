@@ -19,7 +19,9 @@
 
 namespace {
 
+using room_view_testing::expectUnit;
 using room_view_testing::RoomView;
+using room_view_testing::sameColor;
 using testing_nanovg::Call;
 
 // The default scene with the given sources added and every pattern chosen, at
@@ -62,19 +64,6 @@ struct SourcesView : RoomView {
 
     int floorPresses = 0;
 };
-
-void expectUnit(Pos v, Pos expected)
-{
-    EXPECT_NEAR(v.x, expected.x, 1e-5f);
-    EXPECT_NEAR(v.y, expected.y, 1e-5f);
-    EXPECT_EQ(v.isSet, 1);
-}
-
-bool sameColor(const NVGcolor& c, float r, float g, float b, float a)
-{
-    return std::fabs(c.r - r) < 1e-4f && std::fabs(c.g - g) < 1e-4f && std::fabs(c.b - b) < 1e-4f &&
-        std::fabs(c.a - a) < 1e-4f;
-}
 
 TEST(SourcePress, MarkerSelectsWhileTheNameFieldOnlyTakesTheKeyboard)
 {
