@@ -120,9 +120,11 @@ TEST(VelmorEditor, TheScreenshotShowsTheDarkBackground)
     std::remove(png.c_str());
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
-    // Corners, centre and points between: the Interface fills the whole window.
-    const int points[][2] = {{0, 0},     {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1},
-                             {400, 300}, {100, 500},      {700, 100},       {200, 150}};
+    // Near the corners, inside the room and points between: the Interface fills the whole
+    // window. Each lies between the grid's lines (every 10 pixels through the centre) and
+    // clear of the logo, the walls, the markers and their labels.
+    const int points[][2] = {{5, 5},     {kWidth - 5, 5}, {5, kHeight - 5}, {kWidth - 5, kHeight - 5},
+                             {405, 255}, {105, 505},      {705, 105},       {205, 155}};
     for (const auto& point : points) {
         std::string seen;
         EXPECT_TRUE(backgroundPixel(image, point[0], point[1], seen))

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -114,6 +115,17 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
     size_t editsReported = 0;
     int resizesReported = editor.resizeCount();  // those while attaching are in the size above
 
+    int requestsSeen = 0;  // the counter's value at the last request taken up
+    std::optional<int> requestFrame;  // frames when the pending request was seen
+    auto takeRequestedScreenshot = [&] {
+        const std::string path =
+            options.screenshotPrefix + "-" + std::to_string(result.requestedScreenshots + 1) + ".png";
+        writePng(path, editor.capture());
+        ++result.requestedScreenshots;
+        report << "editor: screenshot " << path << " after " << result.frames << " frames and " << feeder.blocks
+               << " audio blocks" << std::endl;
+    };
+
     auto takeScreenshot = [&] {
         writePng(options.screenshot, editor.capture());
         result.screenshotWritten = true;
@@ -148,6 +160,17 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
 
         if (!options.screenshot.empty() && !result.screenshotWritten && result.frames >= options.frames)
             takeScreenshot();
+        if (options.screenshotRequests != nullptr && !options.screenshotPrefix.empty()) {
+            if (!requestFrame && *options.screenshotRequests != requestsSeen) {
+                ++requestsSeen;  // one at a time: requests that came together give as many pictures
+                requestFrame = result.frames;
+            }
+            // Two frames: the one under way when the request came may predate the input before it.
+            if (requestFrame && result.frames >= std::max(options.frames, *requestFrame + 2)) {
+                takeRequestedScreenshot();
+                requestFrame.reset();
+            }
+        }
         if (options.stop != nullptr && *options.stop != 0) {
             result.closedBy = "signal";
             break;

@@ -39,6 +39,7 @@ struct Options {
     bool inPlace = false;
     bool editor = false;
     std::string screenshot;
+    std::string screenshotPrefix;  // pictures on SIGUSR1
     int frames = 30;
     std::optional<double> hold;
 };
@@ -49,7 +50,8 @@ void usage(std::ostream& out)
            "  --bundle PATH     plug-in bundle (.vst3 directory) or its .so\n"
            "                    (default " VELMOR_DEFAULT_BUNDLE ")\n"
            "  --input FILE      mono 16-bit PCM or 32-bit float WAV input\n"
-           "  --signal NAME     generated input when no file: impulse, sine or noise (default impulse)\n"
+           "  --signal NAME     generated input when no file: impulse, clicks (an impulse every 0.5 s),\n"
+           "                    sine or noise (default impulse)\n"
            "  --frequency HZ    sine frequency (default 440)\n"
            "  --rate HZ         sample rate (default: the input file's, else 48000)\n"
            "  --block N         block size in frames (default 512)\n"
@@ -65,6 +67,10 @@ void usage(std::ostream& out)
            "                    at most --seconds S when given. Writes the WAV only when --out is given\n"
            "  --screenshot FILE after --frames N frames, write the window's pixels as PNG (implies --editor);\n"
            "                    closes then unless --hold or --seconds keeps it open\n"
+           "  --screenshot-on-signal PREFIX\n"
+           "                    on every SIGUSR1, write the window's pixels as PREFIX-<n>.png, n from 1,\n"
+           "                    two frames later and not before --frames N frames (implies --editor);\n"
+           "                    prints the audio blocks processed by then. The session goes on\n"
            "  --frames N        loop passes that fired the editor's timers before the screenshot (default 30)\n"
            "  --hold S          stay open S seconds more after the screenshot, or after opening without one\n"
            "                    (for scripted input, e.g. xdotool); implies --editor\n";
@@ -132,6 +138,11 @@ Options parse(int argc, char** argv)
         else if (arg == "--screenshot") {
             o.screenshot = value;
             o.editor = true;
+        } else if (arg == "--screenshot-on-signal") {
+            if (value.empty())
+                throw UsageError("--screenshot-on-signal wants a file name prefix");
+            o.screenshotPrefix = value;
+            o.editor = true;
         } else if (arg == "--frames") {
             const double frames = number(arg, value);
             if (frames < 0 || frames > 100000 || frames != std::floor(frames))
@@ -191,24 +202,37 @@ void warnAboutArrangements(const BusLayout& layout)
 }
 
 volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gScreenshotRequests = 0;
 
 void requestStop(int)
 {
     gStop = 1;
 }
 
-// SIGINT and SIGTERM close the editor cleanly. No SA_RESTART: the loop's wait returns.
-void closeOnSignals()
+void requestScreenshot(int)
+{
+    gScreenshotRequests = gScreenshotRequests + 1;
+}
+
+// SIGINT and SIGTERM close the editor cleanly, SIGUSR1 (when asked for) takes a screenshot.
+// No SA_RESTART: the loop's wait returns.
+void handleSignals(bool screenshots)
 {
     struct sigaction action { };
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    if (screenshots) {
+        action.sa_handler = requestScreenshot;
+        sigaction(SIGUSR1, &action, nullptr);
+    }
 }
 
 int runEditor(const Options& options, const std::vector<float>& signal)
 {
+    // Before the slow start (module, first audio block): an early SIGUSR1 must not end the tool.
+    handleSignals(!options.screenshotPrefix.empty());
     std::shared_ptr<Vst3Module> module = Vst3Module::load(options.bundle);
     PluginInstance instance(module);
     warnAboutArrangements(instance.buses());
@@ -219,13 +243,14 @@ int runEditor(const Options& options, const std::vector<float>& signal)
     session.seconds = options.seconds;
     session.screenshot = options.screenshot;
     session.frames = options.frames;
+    session.screenshotPrefix = options.screenshotPrefix;
+    session.screenshotRequests = &gScreenshotRequests;
     session.hold = options.hold;
     session.blockSize = options.blockSize;
     session.sampleRate = rate;
     session.title = module->audioModuleClass().name + " - velmor-host";
     session.stop = &gStop;
     session.keepOutput = options.outputGiven;
-    closeOnSignals();
     EditorSessionResult result = runEditorSession(instance, signal, session, std::cout);
     instance.destroy();
 

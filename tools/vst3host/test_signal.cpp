@@ -15,6 +15,8 @@ std::optional<TestSignal> parseTestSignal(const std::string& name)
 {
     if (name == "impulse")
         return TestSignal::impulse;
+    if (name == "clicks")
+        return TestSignal::clicks;
     if (name == "sine")
         return TestSignal::sine;
     if (name == "noise")
@@ -30,6 +32,13 @@ std::vector<float> makeTestSignal(TestSignal signal, double sampleRate, size_t f
         if (!out.empty())
             out[0] = 1.0f;
         break;
+    case TestSignal::clicks: {
+        // Rounded once, so every click is the same whole number of frames after the last.
+        const auto spacing = std::max<size_t>(1, static_cast<size_t>(std::lround(kClickInterval * sampleRate)));
+        for (size_t i = 0; i < frames; i += spacing)
+            out[i] = 1.0f;
+        break;
+    }
     case TestSignal::sine: {
         const double step = 2.0 * kPi * frequency / sampleRate;
         for (size_t i = 0; i < frames; ++i)
