@@ -37,10 +37,12 @@ VelmorUI::VelmorUI() : UI(0, 0, true)
 
 VelmorUI::~VelmorUI()
 {
-    // The canvas's callback reaches into the shell: it goes first. The framework makes the GL
-    // context current around the editor's deletion, so the canvas's NanoVG context can go here.
-    canvas.reset();
+    // The tree holds images of the canvas's NanoVG context (the logo), so the shell goes while
+    // the context lives; the canvas's callback, which reaches into the shell, is cut first. The
+    // framework makes the GL context current around the editor's deletion.
+    canvas->drawCallback = nullptr;
     shell.reset();
+    canvas.reset();
 }
 
 bool VelmorUI::onKeyboard(const KeyboardEvent& ev)

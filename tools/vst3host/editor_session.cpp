@@ -116,7 +116,7 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
     int resizesReported = editor.resizeCount();  // those while attaching are in the size above
 
     int requestsSeen = 0;  // the counter's value at the last request taken up
-    std::optional<int> requestFrame;  // frames when the pending request was seen
+    int requestFrame = -1;  // frames when the pending request was seen; -1: none pending
     auto takeRequestedScreenshot = [&] {
         const std::string path =
             options.screenshotPrefix + "-" + std::to_string(result.requestedScreenshots + 1) + ".png";
@@ -161,14 +161,14 @@ EditorSessionResult runEditorSession(PluginInstance& instance, const std::vector
         if (!options.screenshot.empty() && !result.screenshotWritten && result.frames >= options.frames)
             takeScreenshot();
         if (options.screenshotRequests != nullptr && !options.screenshotPrefix.empty()) {
-            if (!requestFrame && *options.screenshotRequests != requestsSeen) {
+            if (requestFrame < 0 && *options.screenshotRequests != requestsSeen) {
                 ++requestsSeen;  // one at a time: requests that came together give as many pictures
                 requestFrame = result.frames;
             }
             // Two frames: the one under way when the request came may predate the input before it.
-            if (requestFrame && result.frames >= std::max(options.frames, *requestFrame + 2)) {
+            if (requestFrame >= 0 && result.frames >= std::max(options.frames, requestFrame + 2)) {
                 takeRequestedScreenshot();
-                requestFrame.reset();
+                requestFrame = -1;
             }
         }
         if (options.stop != nullptr && *options.stop != 0) {
