@@ -34,7 +34,7 @@ stage_asan() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DVELMOR_BUILD_PLUGIN=OFF -DVELMOR_SANITIZE=address,undefined
   cmake --build "$root/build-asan" -j "$jobs"
-  ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure -L 'unit|concurrency'
+  ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure -L 'unit|concurrency|ui_scene'
 }
 
 stage_tsan() {
