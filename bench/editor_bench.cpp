@@ -35,8 +35,9 @@ constexpr double kGoalLargeFrameCpuUs = 1000.0;  // 50 walls, 8 microphones, 8 s
 constexpr int kLargeWalls = 50;
 constexpr int kLargeMics = 8;
 constexpr int kLargeSources = 8;
-// A canvas point on the floor of both rooms, away from walls, markers and patterns.
-constexpr float kFloorX = 640.0f;
+// A canvas point on the floor of both rooms, away from walls, markers, patterns and the
+// control panel.
+constexpr float kFloorX = 480.0f;
 constexpr float kFloorY = 120.0f;
 constexpr double kGoalInputHoldUs = 50.0;
 constexpr uint32_t kFrames = 512;

@@ -2,6 +2,7 @@
 #include "room/interface.h"
 
 #include "engine/controller.h"
+#include "room/control_panel.h"
 #include "room/world.h"
 
 namespace Velmor {
@@ -17,6 +18,7 @@ Interface::Interface(Element* parent_) : Element(parent_)
     background[3] = 1.0f;
     hasBackground = 1;
     new World(this);
+    new ControlPanel(this);  // after the room view: on top of it and hit first
 }
 
 bool Interface::acceptsInput() const
