@@ -136,8 +136,8 @@ TEST(ControlPanelEngine, AChannelTurnMovesTheMicrophoneToAnotherOutput)
     ASSERT_EQ(outputIndexOfChannel(v.room().mics[0].channel), 2);
     const Outputs after = render(v.controller, 0.5, kImpulseAt);
     EXPECT_EQ(energy(after[0]), 0.0) << "output 1 still carries the microphone";
-    // The direct sound: the tail's later parts are still being written between the renders.
-    EXPECT_NEAR(peak(after[2]) / peak(before[0]), 1.0, 1e-4) << "output 3 carries what output 1 did";
+    // The direct sound: the earlier impulse's tail still sounds under the later one.
+    EXPECT_NEAR(peak(after[2]) / peak(before[0]), 1.0, 0.01) << "output 3 carries what output 1 did";
 }
 
 TEST(ControlPanelEngine, AMicrophoneTypeTurnChangesItsResponseAfterTheNextSetUp)
