@@ -1,6 +1,7 @@
 // Knobs of the control panel heard through the engine: a Gain turn changes the next blocks'
 // level by the decibels the knob shows, a Channel turn moves a microphone to another output,
 // and a microphone Type turn changes its response once the sources are set up again.
+#include "engine_render.h"
 #include "room_view_harness.h"
 
 #include "room/control_panel.h"
@@ -20,34 +21,13 @@ using room_view_testing::RoomView;
 namespace {
 
 constexpr uint32_t kOwner = 7;
-constexpr uint32_t kFrames = 512;
 constexpr long kImpulseAt = 4800;
 
-using Outputs = std::array<std::vector<float>, 8>;
+using room_view_testing::Outputs;
 
-// Runs `seconds` of the owner's blocks with an impulse `impulseAt` frames in (none when
-// negative); every output, whole.
 Outputs render(Controller& c, double seconds, long impulseAt = -1)
 {
-    const auto total = static_cast<size_t>(seconds * c.sampleRate);
-    Outputs heard;
-    std::vector<float> input(kFrames);
-    Outputs storage;
-    std::array<float*, 8> outputs {};
-    for (size_t i = 0; i < 8; ++i) {
-        storage[i].assign(kFrames, 0.0f);
-        outputs[i] = storage[i].data();
-    }
-    for (size_t at = 0; at < total; at += kFrames) {
-        std::fill(input.begin(), input.end(), 0.0f);
-        if (impulseAt >= 0 && static_cast<size_t>(impulseAt) >= at && static_cast<size_t>(impulseAt) < at + kFrames)
-            input[static_cast<size_t>(impulseAt) - at] = 1.0f;
-        const float* in = input.data();
-        c.process(&in, outputs.data(), kFrames, kOwner);
-        for (size_t i = 0; i < 8; ++i)
-            heard[i].insert(heard[i].end(), storage[i].begin(), storage[i].end());
-    }
-    return heard;
+    return room_view_testing::render(c, kOwner, seconds, impulseAt);
 }
 
 float peak(const std::vector<float>& y)

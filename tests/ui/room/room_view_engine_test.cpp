@@ -1,5 +1,6 @@
 // Gestures of the headless editor heard through the engine: after a drag moves the source, the
 // next blocks set it up again and its direct sound arrives as late as the new distance says.
+#include "engine_render.h"
 #include "room_view_harness.h"
 
 #include "scene/scene.h"
@@ -16,30 +17,11 @@ using room_view_testing::RoomView;
 namespace {
 
 constexpr uint32_t kOwner = 7;
-constexpr uint32_t kFrames = 512;
 
-// Runs `seconds` of blocks of the owner with an impulse `impulseAt` frames in (none when
-// negative) and returns output 1 (the first microphone's channel).
+// Output 1 (the first microphone's channel) of `seconds` of the owner's blocks.
 std::vector<float> render(Controller& c, double seconds, long impulseAt = -1)
 {
-    const auto total = static_cast<size_t>(seconds * c.sampleRate);
-    std::vector<float> heard;
-    std::vector<float> input(kFrames);
-    std::array<std::vector<float>, 8> storage;
-    std::array<float*, 8> outputs {};
-    for (size_t i = 0; i < 8; ++i) {
-        storage[i].assign(kFrames, 0.0f);
-        outputs[i] = storage[i].data();
-    }
-    for (size_t at = 0; at < total; at += kFrames) {
-        std::fill(input.begin(), input.end(), 0.0f);
-        if (impulseAt >= 0 && static_cast<size_t>(impulseAt) >= at && static_cast<size_t>(impulseAt) < at + kFrames)
-            input[static_cast<size_t>(impulseAt) - at] = 1.0f;
-        const float* in = input.data();
-        c.process(&in, outputs.data(), kFrames, kOwner);
-        heard.insert(heard.end(), storage[0].begin(), storage[0].end());
-    }
-    return heard;
+    return room_view_testing::render(c, kOwner, seconds, impulseAt)[0];
 }
 
 // Frames from the impulse to the loudest sample after it: the direct sound.
