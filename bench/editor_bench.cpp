@@ -5,6 +5,7 @@
 #include "frame.h"
 #include "pin_cpu.h"
 #include "recording_nanovg.h"
+#include "room/control_panel.h"
 #include "room/editor_shell.h"
 #include "room/interface.h"
 #include "room/view_transform.h"
@@ -336,10 +337,19 @@ struct EditorRun {
 // Frames of the whole tree, then input events: motion, presses and releases on the floor
 // (a second apart on the editor's clock, so none is a double click), and the drag steps of a
 // microphone's marker, each under the exclusive hold as the shell takes it.
-bool runEditor(Controller& controller, const Options& o, EditorRun& run)
+bool runEditor(Controller& controller, const Options& o, EditorRun& run, bool wallsTab = false)
 {
+    // As an audio block would, take up the marks of earlier runs: a release that finds the room
+    // marked raises the revision and the gate would drop the rest of the events.
+    controller.dirty = true;
+    controller.update();
     QuietHost host;
     Velmor::EditorShell shell(&controller, host);
+    if (wallsTab) {
+        auto* panel = static_cast<Velmor::ControlPanel*>(shell.mainInterface().children.at(1));
+        panel->tabs->sourceAndMicTab->selected = 0;
+        panel->tabs->wallsAndAtmosphereTab->selected = 1;
+    }
     int64_t clockNs = 0;
     shell.root().setClock([&] { return clockNs += 1000000000; });
     testing_nanovg::RecordingNanoVG canvas(Velmor::EditorShell::kInitialWidth, Velmor::EditorShell::kInitialHeight);
@@ -448,6 +458,10 @@ int main(int argc, char** argv)
     if (!runEditor(controller, o, defaultRun))
         return 1;
     printRun("default room", controller, defaultRun, o, kGoalFrameCpuUs);
+    EditorRun wallsTabRun;
+    if (!runEditor(controller, o, wallsTabRun, true))
+        return 1;
+    printRun("default room, \"Walls / Atmosphere\" tab", controller, wallsTabRun, o, kGoalFrameCpuUs);
 
     Controller large;
     buildLargeRoom(large);

@@ -4,7 +4,9 @@
 
 #include "nanovg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Elements {
 
@@ -199,6 +201,21 @@ void Plot::mapPoints(int steps)
     append(p[n - 1].x, p[n - 1].y);
 }
 
+bool Plot::mappedFromUnchanged(const Curve& shown) const
+{
+    if (!mappedFrom.valid || mappedFrom.rect.x != rect.x || mappedFrom.rect.y != rect.y ||
+        mappedFrom.rect.width != rect.width || mappedFrom.rect.height != rect.height)
+        return false;
+    const float axes[6] = {xMin, xMax, yMin, yMax, xExponent, yExponent};
+    if (!std::equal(std::begin(axes), std::end(axes), std::begin(mappedFrom.axes)))
+        return false;
+    const std::vector<Pos>& a = shown.points;
+    const std::vector<Pos>& b = mappedFrom.points;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Pos& p, const Pos& q) {
+               return p.x == q.x && p.y == q.y && p.isSet == q.isSet;
+           });
+}
+
 void Plot::beforeDraw(Dynamic::Event& event)
 {
     labelStyle->size = labelSize;
@@ -219,7 +236,15 @@ void Plot::draw(Dynamic::Event& event)
     nvgIntersectScissor(vg, x, y, w, h);
 
     if (sourceCurve != nullptr || useOwnCurve) {
-        mapPoints(kSplineSteps);
+        const Curve& shown = sourceCurve != nullptr ? *sourceCurve : curve;
+        if (!mappedFromUnchanged(shown)) {
+            mapPoints(kSplineSteps);
+            mappedFrom.points = shown.points;
+            mappedFrom.rect = rect;
+            const float axes[6] = {xMin, xMax, yMin, yMax, xExponent, yExponent};
+            std::copy(std::begin(axes), std::end(axes), std::begin(mappedFrom.axes));
+            mappedFrom.valid = true;
+        }
         if (!mappedPoints.empty()) {
             if (curveFillColor.isSet) {
                 nvgBeginPath(vg);

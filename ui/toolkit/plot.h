@@ -80,7 +80,7 @@ public:
     Curve curve;  // the plot's own curve: resolution 100, 100 points (0, 0)
     const Curve* sourceCurve = nullptr;  // owned elsewhere; drawn instead of `curve` when set
     Text* labelStyle = nullptr;  // the only child, never drawn: the labels' style
-    std::vector<Pos> mappedPoints;  // canvas points of the drawn spline, rebuilt at every draw
+    std::vector<Pos> mappedPoints;  // canvas points of the drawn spline, rebuilt when they change
     std::vector<float> yTicks;  // a horizontal grid line at each y value
     std::vector<float> xTicks;  // a vertical grid line at each x value
     float labelSize = 4.0f;  // text size of the labels (the font is twice that, pixels)
@@ -91,6 +91,18 @@ public:
     ColorRecord curveFillColor {1.0f, 1.0f, 1.0f, 0.1f};  // the area under the curve
     ColorRecord gridColor {1.0f, 1.0f, 1.0f, 0.05f};
     uint8_t useOwnCurve = 0;  // with no `sourceCurve`: `curve` is drawn
+
+private:
+    // What `mappedPoints` was last built from by a draw: a frame that changes none of the
+    // curve's points, the rect and the axes (the usual frame) keeps them.
+    struct MappedFrom {
+        std::vector<Pos> points;
+        Rect rect;
+        float axes[6] = {0, 0, 0, 0, 0, 0};
+        bool valid = false;
+    };
+    bool mappedFromUnchanged(const Curve& shown) const;
+    MappedFrom mappedFrom;
 };
 
 }  // namespace Elements

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -670,4 +672,28 @@ TEST(Plot, TheLabelStyleIsNotDrawnByTheTreeWalk)
     EXPECT_FLOAT_EQ(plot->labelStyle->rect.width, 0.0f);  // not laid out either
     for (const Call& c : vg.calls)
         EXPECT_NE(c.kind, Call::Kind::triangles);
+}
+
+// A draw keeps the mapped points while the curve's points, the rect and the axes are what they
+// were built from, and maps again after any of them changed.
+TEST(Plot, ADrawMapsTheCurveAgainOnlyWhenWhatItShowsChanged)
+{
+    const std::function<void(Elements::Plot&)> changes[] = {
+        [](Elements::Plot& p) { p.curve.points[10].y = 3.0f; },
+        [](Elements::Plot& p) { p.rect.width = 150.0f; },
+        [](Elements::Plot& p) { p.yMax = 20.0f; },
+        [](Elements::Plot& p) { p.xExponent = 0.5f; },
+    };
+    for (size_t i = 0; i <= std::size(changes); ++i) {
+        SCOPED_TRACE(i == std::size(changes) ? std::string("nothing changed") : "change " + std::to_string(i));
+        PlotAt at;
+        at.plot.useOwnCurve = 1;
+        at.draw();
+        ASSERT_EQ(at.plot.mappedPoints.size(), 4902u);
+        at.plot.mappedPoints[0].x = -1.0f;  // a mark that only mapping again removes
+        if (i < std::size(changes))
+            changes[i](at.plot);
+        at.draw();
+        EXPECT_EQ(at.plot.mappedPoints[0].x == -1.0f, i == std::size(changes));
+    }
 }
