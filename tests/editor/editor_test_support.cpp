@@ -1,11 +1,15 @@
-// The editor tests' shared pieces, on their own X connection.
+// The editor tests' shared pieces: X server queries on their own connection, the tool's
+// report lines and xdotool input.
 #include "editor_test_support.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 bool haveDisplay()
 {
@@ -85,4 +89,93 @@ void requestClose(unsigned long window)
 std::string tempPath(const std::string& name)
 {
     return ::testing::TempDir() + "velmor-editor-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::vector<std::string> hostToolCommand(const std::string& bundle, const std::vector<std::string>& options)
+{
+    std::vector<std::string> arguments {VELMOR_HOST_TOOL, "--bundle", bundle};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return arguments;
+}
+
+std::optional<std::string> waitForWindowId(ToolProcess& process)
+{
+    // The plug-in's first audio block plans its FFTs before the loop comes back to the window.
+    const auto line = process.waitForLine("editor: window", std::chrono::seconds(20));
+    if (!line) {
+        ADD_FAILURE() << "the tool never reported its window; it said:\n" << process.output() << process.errors();
+        return std::nullopt;
+    }
+    const auto window = parseWindowLine(*line);
+    if (!window) {
+        ADD_FAILURE() << "not a window line: " << *line;
+        return std::nullopt;
+    }
+    return std::to_string(window->id);
+}
+
+std::optional<ScreenshotLine> parseScreenshotLine(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string editor, screenshot, after, frames, word, audio, blocksWord;
+    ScreenshotLine parsed;
+    long frameCount = 0;
+    if (in >> editor >> screenshot >> parsed.path >> after >> frameCount >> frames >> word >> parsed.blocks >> audio >>
+        blocksWord)
+        if (word == "and" && audio == "audio" && blocksWord == "blocks")
+            return parsed;
+    return std::nullopt;
+}
+
+std::optional<ScreenshotLine> requestScreenshot(ToolProcess& process)
+{
+    process.signal(SIGUSR1);
+    const auto line = process.waitForLine("editor: screenshot ", std::chrono::seconds(20));
+    if (!line) {
+        ADD_FAILURE() << "no screenshot came; the tool said:\n" << process.output() << process.errors();
+        return std::nullopt;
+    }
+    const auto parsed = parseScreenshotLine(*line);
+    if (!parsed)
+        ADD_FAILURE() << "not a screenshot line: " << *line;
+    return parsed;
+}
+
+bool xdotool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command) == 0;
+}
+
+std::vector<std::string> moveTo(const std::string& window, const Pixel& p)
+{
+    return {"mousemove", "--sync", "--window", window, std::to_string(p.x), std::to_string(p.y)};
+}
+
+bool clickAt(const std::string& window, const Pixel& p)
+{
+    std::vector<std::string> command = moveTo(window, p);
+    command.insert(command.end(), {"click", "1"});
+    return xdotool(command);
+}
+
+bool dragTo(const std::string& window, Pixel from, const Pixel& to, int step)
+{
+    while (from.x != to.x || from.y != to.y) {
+        from.x += std::clamp(to.x - from.x, -step, step);
+        from.y += std::clamp(to.y - from.y, -step, step);
+        if (!xdotool(moveTo(window, from)))
+            return false;
+    }
+    return xdotool({"mouseup", "1"});
+}
+
+void expectAnnouncement(ToolProcess& process, const char* after)
+{
+    for (const char* kind : {"edit begin ", "edit perform ", "edit end "}) {
+        const auto line = process.waitForLine(kind, std::chrono::seconds(10));
+        ASSERT_TRUE(line.has_value()) << "no \"" << kind << "\" line after " << after << ":\n" << process.output();
+        EXPECT_NE(line->find("\"Dummy Param\""), std::string::npos) << *line;
+    }
 }

@@ -9,11 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,10 +23,6 @@ namespace {
 using std::chrono::seconds;
 
 // The default view: pixel = (400 + 10 x, 300 - 10 y) for x, y in metres.
-struct Pixel {
-    int x = 0;
-    int y = 0;
-};
 double metresX(const Pixel& p)
 {
     return (p.x - 400) / 10.0;
@@ -61,78 +54,9 @@ constexpr double kPeakWindowSeconds = 0.1;
 // The arrival is placed on a whole sample: the lag moves with the distance to within this.
 constexpr double kLagTolerance = 3;
 
-std::vector<std::string> tool(std::vector<std::string> options)
+std::vector<std::string> tool(const std::vector<std::string>& options)
 {
-    std::vector<std::string> arguments {VELMOR_HOST_TOOL, "--bundle", VELMOR_VST3_BUNDLE};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    return arguments;
-}
-
-// "editor: screenshot PATH after N frames and B audio blocks": PATH and B.
-struct ScreenshotLine {
-    std::string path;
-    long blocks = 0;
-};
-std::optional<ScreenshotLine> parseScreenshotLine(const std::string& line)
-{
-    std::istringstream in(line);
-    std::string editor, screenshot, after, frames, word, audio, blocksWord;
-    ScreenshotLine parsed;
-    long frameCount = 0;
-    if (in >> editor >> screenshot >> parsed.path >> after >> frameCount >> frames >> word >> parsed.blocks >> audio >>
-        blocksWord)
-        if (word == "and" && audio == "audio" && blocksWord == "blocks")
-            return parsed;
-    return std::nullopt;
-}
-
-std::optional<ScreenshotLine> requestScreenshot(ToolProcess& process)
-{
-    process.signal(SIGUSR1);
-    const auto line = process.waitForLine("editor: screenshot ", seconds(20));
-    if (!line) {
-        ADD_FAILURE() << "no screenshot came; the tool said:\n" << process.output() << process.errors();
-        return std::nullopt;
-    }
-    const auto parsed = parseScreenshotLine(*line);
-    if (!parsed)
-        ADD_FAILURE() << "not a screenshot line: " << *line;
-    return parsed;
-}
-
-// One xdotool command line (commands may be chained); true when it succeeded.
-bool xdotool(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> command {"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return runCommand(command) == 0;
-}
-
-std::vector<std::string> moveTo(const std::string& window, const Pixel& p)
-{
-    return {"mousemove", "--sync", "--window", window, std::to_string(p.x), std::to_string(p.y)};
-}
-
-// Moves with the left button held from `from` to `to` in steps, then releases.
-bool dragTo(const std::string& window, Pixel from, const Pixel& to)
-{
-    while (from.x != to.x || from.y != to.y) {
-        from.x += std::clamp(to.x - from.x, -kStep, kStep);
-        from.y += std::clamp(to.y - from.y, -kStep, kStep);
-        if (!xdotool(moveTo(window, from)))
-            return false;
-    }
-    return xdotool({"mouseup", "1"});
-}
-
-// The begin, perform and end lines of one announcement, each of "Dummy Param".
-void expectAnnouncement(ToolProcess& process, const char* after)
-{
-    for (const char* kind : {"edit begin ", "edit perform ", "edit end "}) {
-        const auto line = process.waitForLine(kind, seconds(10));
-        ASSERT_TRUE(line.has_value()) << "no \"" << kind << "\" line after " << after << ":\n" << process.output();
-        EXPECT_NE(line->find("\"Dummy Param\""), std::string::npos) << *line;
-    }
+    return hostToolCommand(VELMOR_VST3_BUNDLE, options);
 }
 
 bool isRed(const uint8_t* p)
@@ -201,12 +125,9 @@ TEST(VelmorRoomView, AWallDrawnAndAMicrophoneDraggedShowInTheWindowAndMoveTheDir
     // 120 frames (about 2 s) before the first picture: a few clicks are heard before the edits.
     ToolProcess process(tool({"--signal", "clicks", "--seconds", std::to_string(kSessionSeconds), "--out", wav,
                               "--screenshot-on-signal", prefix, "--frames", "120"}));
-    const auto windowLine = process.waitForLine("editor: window", seconds(20));
-    ASSERT_TRUE(windowLine.has_value()) << process.output() << process.errors();
-    const auto window = parseWindowLine(*windowLine);
-    ASSERT_TRUE(window.has_value()) << *windowLine;
-    char id[32];
-    std::snprintf(id, sizeof id, "%lu", window->id);
+    const auto window = waitForWindowId(process);
+    ASSERT_TRUE(window.has_value());
+    const std::string& id = *window;
 
     const auto before = requestScreenshot(process);
     ASSERT_TRUE(before.has_value());
@@ -224,12 +145,12 @@ TEST(VelmorRoomView, AWallDrawnAndAMicrophoneDraggedShowInTheWindowAndMoveTheDir
     const auto pressed = requestScreenshot(process);
     ASSERT_TRUE(pressed.has_value());
     std::remove(pressed->path.c_str());
-    ASSERT_TRUE(dragTo(id, kWallStart, kWallEnd));
+    ASSERT_TRUE(dragTo(id, kWallStart, kWallEnd, kStep));
     expectAnnouncement(process, "the new wall");
 
     ASSERT_TRUE(xdotool(moveTo(id, kMicBefore)));
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(dragTo(id, kMicBefore, kMicAfter));
+    ASSERT_TRUE(dragTo(id, kMicBefore, kMicAfter, kStep));
     expectAnnouncement(process, "the microphone's drag");
 
     const auto after = requestScreenshot(process);
