@@ -249,11 +249,18 @@ Rect Text::measureContent()
     NVGcontext* vg = nanovg;
     if (vg == nullptr)
         return Rect {};
-    applyTextStyle(vg, *this, size);
-    nvgTextAlign(vg, alignmentOf(*this));
-    const char* s = text.empty() ? "." : text.c_str();
-    float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    nvgTextBounds(vg, 0.0f, 0.0f, s, s + std::strlen(s), bounds);
+    float* bounds = measured.bounds;
+    if (measured.context != vg || measured.text != text || measured.size != size || measured.centered != centered) {
+        applyTextStyle(vg, *this, size);
+        nvgTextAlign(vg, alignmentOf(*this));
+        const char* s = text.empty() ? "." : text.c_str();
+        std::fill(bounds, bounds + 4, 0.0f);
+        nvgTextBounds(vg, 0.0f, 0.0f, s, s + std::strlen(s), bounds);
+        measured.context = vg;
+        measured.text = text;
+        measured.size = size;
+        measured.centered = centered;
+    }
     float w = bounds[2] - bounds[0];
     float h = bounds[3] - bounds[1];
     if (width.isSet && !width.isRelative())

@@ -56,6 +56,18 @@ public:
     float layoutKeySize = 0.0f;
     float layoutKeyLineHeight = 0.0f;
     std::vector<float> caretPositions;  // n + 1 offsets from the text's origin, pixels
+
+private:
+    // The bounds the last layout measured and what for: a frame that changes neither the text,
+    // its size, its alignment nor the context (the usual frame) measures nothing.
+    struct MeasuredFor {
+        const NVGcontext* context = nullptr;
+        std::string text;
+        float size = 0.0f;
+        uint8_t centered = 0;
+        float bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    MeasuredFor measured;
 };
 
 // Draws `string` at (x, y) in the style of `style` (font size, colour, alignment) in its
