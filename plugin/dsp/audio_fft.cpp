@@ -1,11 +1,15 @@
 // The FFT layer on FFTW3 single precision: one plan pair per size, made once and shared by
-// every transform object; each object owns aligned scratch so callers' pointers may be unaligned.
+// every transform object (from the wisdom file when there is one); each object owns aligned
+// scratch so callers' pointers may be unaligned.
 #include "dsp/audio_fft.h"
+
+#include "dsp/fft_wisdom.h"
 
 #include <fftw3.h>
 
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace audiofft {
 
@@ -18,18 +22,13 @@ struct Plans {
 
 namespace {
 
-// FFTW's planner is not thread-safe; executing a plan on new arrays is.
-std::mutex& plannerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 // Plans live until the process ends: objects on any thread may hold them. The cache is
 // built before any object that uses it (the Controller plans in its constructor), so it
 // is destroyed after them.
 struct PlanCache {
     std::map<size_t, Plans> plans;
+    // The wisdom directory this process last read and wrote; the same one is not read again.
+    std::string wisdomDir;
     ~PlanCache()
     {
         for (auto& entry : plans) {
@@ -39,33 +38,54 @@ struct PlanCache {
     }
 };
 
-std::map<size_t, Plans>& planCache()
+PlanCache& planCache()
 {
     static PlanCache cache;
-    return cache.plans;
+    return cache;
 }
 
-const Plans* plansFor(size_t n)
+// FFTW's planner is not thread-safe; executing a plan on new arrays is. Other plug-ins in
+// the host process may plan with the same libfftw3f at the same moment; our mutex guards
+// only our own calls. (No fftwf_cleanup at unload: it would free their plans.)
+std::unique_lock<std::mutex> lockPlanner()
 {
-    // Other plug-ins in the host process may plan with the same libfftw3f at the same
-    // moment; our mutex guards only our own calls. (No fftwf_cleanup at unload: it would
-    // free their plans.)
     static const bool plannerThreadSafe = (fftwf_make_planner_thread_safe(), true);
     (void)plannerThreadSafe;
-    std::lock_guard<std::mutex> lock(plannerMutex());
-    auto it = planCache().find(n);
-    if (it != planCache().end())
+    return std::unique_lock<std::mutex>(fftwPlannerMutex());
+}
+
+// The plans of size n, made now if they are new; *measured tells whether FFTW had no wisdom
+// for them and measured. [under the planner lock]
+const Plans* plansForLocked(size_t n, bool* measured)
+{
+    auto it = planCache().plans.find(n);
+    if (it != planCache().plans.end())
         return &it->second;
-    // Plan on aligned scratch of the same shape the objects use.
+    // Plan on aligned scratch of the same shape the objects use. Wisdom gives the very plan
+    // FFTW_MEASURE would measure; only without it does FFTW measure.
     float* real = fftwf_alloc_real(n);
     fftwf_complex* complex = fftwf_alloc_complex(n / 2 + 1);
     Plans plans;
     const int size = static_cast<int>(n);
-    plans.forward = fftwf_plan_dft_r2c_1d(size, real, complex, FFTW_MEASURE);
-    plans.inverse = fftwf_plan_dft_c2r_1d(size, complex, real, FFTW_MEASURE);
+    plans.forward = fftwf_plan_dft_r2c_1d(size, real, complex, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    plans.inverse = fftwf_plan_dft_c2r_1d(size, complex, real, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    if (!plans.forward || !plans.inverse) {
+        *measured = true;
+        if (!plans.forward)
+            plans.forward = fftwf_plan_dft_r2c_1d(size, real, complex, FFTW_MEASURE);
+        if (!plans.inverse)
+            plans.inverse = fftwf_plan_dft_c2r_1d(size, complex, real, FFTW_MEASURE);
+    }
     fftwf_free(real);
     fftwf_free(complex);
-    return &planCache().emplace(n, plans).first->second;
+    return &planCache().plans.emplace(n, plans).first->second;
+}
+
+const Plans* plansFor(size_t n)
+{
+    const auto lock = lockPlanner();
+    bool measured = false;
+    return plansForLocked(n, &measured);
 }
 
 }  // namespace
@@ -73,9 +93,26 @@ const Plans* plansFor(size_t n)
 
 void preparePlans(std::initializer_list<size_t> sizes)
 {
+    using namespace detail;
+    const auto lock = lockPlanner();
+    const std::string dir = wisdomDirectoryFromEnvironment();
+    bool missing = false;
+    for (size_t n : sizes)
+        missing = missing || (n > 0 && planCache().plans.count(n) == 0);
+    const bool synced = dir == planCache().wisdomDir;
+    if (!missing && synced)
+        return;  // every later instance: no planning, no file
+    // A missing, unreadable or foreign file only means measuring.
+    const bool imported = synced || importWisdom(dir);
+    bool measured = false;
     for (size_t n : sizes)
         if (n > 0)
-            detail::plansFor(n);
+            plansForLocked(n, &measured);
+    // Saved when something was measured, or when the file could not give these plans (it is
+    // then missing or broken, and the next process should find it whole).
+    if (!dir.empty() && (measured || !imported))
+        exportWisdom(dir);
+    planCache().wisdomDir = dir;
 }
 
 AudioFFT::AudioFFT() = default;

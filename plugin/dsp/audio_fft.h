@@ -43,7 +43,11 @@ private:
     float* complex_ = nullptr;  // aligned scratch, n/2+1 interleaved bins
 };
 
-// Plans the given sizes now, so no audio thread has to. [main; thread-safe]
+// Plans the given sizes now, so no audio thread has to. The first call of a process (or the
+// first after the cache directory changed) reads FFTW's wisdom from the user's cache directory
+// (fft_wisdom.h) and, when it had to measure or the file was missing or broken, saves the
+// wisdom there for the next process; a later call that finds every size planned touches no
+// file. [main; thread-safe; file I/O, never throws on it]
 void preparePlans(std::initializer_list<size_t> sizes);
 
 }  // namespace audiofft
