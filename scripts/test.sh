@@ -8,6 +8,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# The plug-in keeps FFTW wisdom under XDG_CACHE_HOME; tests, benchmarks and the fuzzer keep
+# theirs in the build tree rather than in the user's cache.
+export XDG_CACHE_HOME="$root/build/test-cache"
 
 usage="usage: $0 [all|release|asan|tsan|fuzz|bench]"
 stage=${1:-all}

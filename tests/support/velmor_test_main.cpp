@@ -5,8 +5,13 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
+    // The engine keeps FFTW wisdom under XDG_CACHE_HOME: the tests, and the hosts they start,
+    // use one in the build tree, never the user's.
+    setenv("XDG_CACHE_HOME", VELMOR_TEST_CACHE_HOME, 1);
     // Single-threaded here, before any test: the engine still makes the planner
     // thread-safe itself, as it must in a host.
     fftwf_import_wisdom_from_filename(VELMOR_FFTW_WISDOM_FILE);
