@@ -27,11 +27,17 @@ public:
     HoldState state()
     {
         settle();
+        // A request of an earlier call that still waits is held up by the same hold as then
+        // (that hold's end would have granted it); a new shared request would only queue
+        // behind such a waiting exclusive one.
+        for (const auto& flag : finished)
+            if (!*flag)
+                return last;
         if (!grantedAtOnce(ReadWriteQueue::Kind::shared))
-            return HoldState::exclusive;
+            return last = HoldState::exclusive;
         if (!grantedAtOnce(ReadWriteQueue::Kind::exclusive))
-            return HoldState::shared;
-        return HoldState::free;
+            return last = HoldState::shared;
+        return last = HoldState::free;
     }
 
 private:
@@ -77,6 +83,7 @@ private:
     }
 
     ReadWriteQueue& queue;
+    HoldState last = HoldState::free;
     std::vector<std::thread> threads;
     std::vector<std::shared_ptr<std::atomic<bool>>> finished;  // one per thread
 };

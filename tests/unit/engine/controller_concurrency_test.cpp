@@ -49,9 +49,7 @@ TEST(ControllerConcurrency, ParallelBlocksAndEditsKeepTheSceneConsistent)
             Block block(128);
             for (int i = 0; i < 20; ++i)
                 block.run(c, 128, id);
-            // Paced like a host's audio thread, busy at most half the time: back-to-back
-            // shared holds of three threads would leave the editor's exclusive request
-            // almost no gap to be granted in (readers overtake a waiting writer).
+            // Paced like a host's audio thread, busy at most half the time.
             while (!stop) {
                 const auto start = std::chrono::steady_clock::now();
                 block.run(c, 128, id);
