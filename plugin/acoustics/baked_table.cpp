@@ -19,17 +19,32 @@ void BakedTable2D::resize()
     integralX.assign(nx, std::vector<float>(ny, 0.0f));
 }
 
+float BakedTable2D::xAt(uint64_t i) const
+{
+    return std::fma(static_cast<float>(i), dx, xmin);
+}
+
+float BakedTable2D::yAt(uint64_t j) const
+{
+    return std::fma(static_cast<float>(j), dy, ymin);
+}
+
 void BakedTable2D::bake(const std::function<void(float, float, float&)>& F)
 {
     if (nx == 0 || ny == 0)
         return;
     for (uint64_t i = 0; i < nx; ++i) {
-        const float x = std::fma(static_cast<float>(i), dx, xmin);
-        for (uint64_t j = 0; j < ny; ++j) {
-            const float y = std::fma(static_cast<float>(j), dy, ymin);
-            F(x, y, values[i][j]);
-        }
+        const float x = xAt(i);
+        for (uint64_t j = 0; j < ny; ++j)
+            F(x, yAt(j), values[i][j]);
     }
+    integrate();
+}
+
+void BakedTable2D::integrate()
+{
+    if (nx == 0 || ny == 0)
+        return;
     for (uint64_t j = 0; j < ny; ++j)
         integralX[0][j] = 0;
     for (uint64_t i = 1; i < nx; ++i)
@@ -37,19 +52,56 @@ void BakedTable2D::bake(const std::function<void(float, float, float&)>& F)
             integralX[i][j] = std::fma(values[i - 1][j], dx, integralX[i - 1][j]);
 }
 
+namespace {
+
+// The lobe's factors that depend on the diffusion y alone: the width t and the scale.
+struct LobeColumn {
+    float t;
+    float scale;
+};
+
+LobeColumn lobeColumn(float y)
+{
+    const double halfPi = static_cast<float>(kHalfPi);
+    const float t = static_cast<float>(std::tan((0.99f * y + 0.01) * halfPi));
+    const float offset = y - 0.6f;
+    const float norm = static_cast<float>(1.0 / (1.33f - 0.53f * (static_cast<double>(offset) * offset)));
+    return {t, ((t + 1) / t) * (norm * 0.3989423f)};
+}
+
+float lobeAt(float tanX, const LobeColumn& column)
+{
+    const float u = tanX / column.t;
+    return static_cast<float>(column.scale * std::exp(-static_cast<double>(u) * u / 2));
+}
+
+float tanOfAngle(float x)
+{
+    return std::tan(x * static_cast<float>(kHalfPi));
+}
+
+}  // namespace
+
+// The same samples as bake(lobe), bit for bit, with the tangents and the column factors
+// computed once per row and column instead of once per sample: the table is built while the
+// host waits for the first instance.
 BakedIntensityGaussian::BakedIntensityGaussian() : BakedTable2D(1000, 1000, -1, 1, 0, 1)
 {
-    bake(&BakedIntensityGaussian::lobe);
+    std::vector<LobeColumn> columns(ny);
+    for (uint64_t j = 0; j < ny; ++j)
+        columns[j] = lobeColumn(yAt(j));
+    for (uint64_t i = 0; i < nx; ++i) {
+        const float tanX = tanOfAngle(xAt(i));
+        std::vector<float>& row = values[i];
+        for (uint64_t j = 0; j < ny; ++j)
+            row[j] = lobeAt(tanX, columns[j]);
+    }
+    integrate();
 }
 
 void BakedIntensityGaussian::lobe(float x, float y, float& out)
 {
-    const double halfPi = static_cast<float>(kHalfPi);
-    const float t = static_cast<float>(std::tan((0.99f * y + 0.01) * halfPi));
-    const float u = std::tan(x * static_cast<float>(kHalfPi)) / t;
-    const float offset = y - 0.6f;
-    const float norm = static_cast<float>(1.0 / (1.33f - 0.53f * (static_cast<double>(offset) * offset)));
-    out = static_cast<float>(((t + 1) / t) * (norm * 0.3989423f) * std::exp(-static_cast<double>(u) * u / 2));
+    out = lobeAt(tanOfAngle(x), lobeColumn(y));
 }
 
 const BakedIntensityGaussian& intensityTable()

@@ -11,6 +11,11 @@ struct BakedTable2D {
 
     // Samples F row by row (x outer), then the running integrals. F must not be empty.
     void bake(const std::function<void(float x, float y, float& out)>& F);
+    // The running integrals of `values` along x, as bake ends with.
+    void integrate();
+    // The x of sample i and the y of sample j.
+    float xAt(uint64_t i) const;
+    float yAt(uint64_t j) const;
     void resize();
 
     // Index of an x or y value: truncated, negative and NaN to 0, capped at the last sample.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -274,3 +275,19 @@ TEST(IntensityTable, TotalIntegralStaysNearlyConstantOverDiffusion)
 }
 
 }  // namespace
+
+// The table is built column by column for speed; it must hold exactly what sampling the lobe
+// function point by point gives.
+TEST(IntensityTable, HoldsBitForBitWhatBakingTheLobeGives)
+{
+    const BakedIntensityGaussian& table = intensityTable();
+    BakedTable2D reference(1000, 1000, -1, 1, 0, 1);
+    reference.bake(&BakedIntensityGaussian::lobe);
+    size_t differing = 0;
+    for (size_t i = 0; i < 1000; ++i)
+        for (size_t j = 0; j < 1000; ++j) {
+            differing += std::memcmp(&table.values[i][j], &reference.values[i][j], sizeof(float)) != 0;
+            differing += std::memcmp(&table.integralX[i][j], &reference.integralX[i][j], sizeof(float)) != 0;
+        }
+    EXPECT_EQ(differing, 0u);
+}
