@@ -35,6 +35,32 @@ void complexMultiplyAccumulate(float* __restrict accRe, float* __restrict accIm,
 }
 
 VELMOR_FMA_CLONES
+void complexMultiplyAccumulate2(float* __restrict acc0Re, float* __restrict acc0Im, float* __restrict acc1Re,
+                                float* __restrict acc1Im, const float* __restrict a0Re, const float* __restrict a0Im,
+                                const float* __restrict a1Re, const float* __restrict a1Im, const float* __restrict bRe,
+                                const float* __restrict bIm, size_t n)
+{
+    for (size_t k = 0; k < n; ++k) {
+        const float re = bRe[k], im = bIm[k];
+        acc0Re[k] += std::fma(a0Re[k], re, -(a0Im[k] * im));
+        acc0Im[k] += std::fma(a0Re[k], im, a0Im[k] * re);
+        acc1Re[k] += std::fma(a1Re[k], re, -(a1Im[k] * im));
+        acc1Im[k] += std::fma(a1Re[k], im, a1Im[k] * re);
+    }
+}
+
+VELMOR_FMA_CLONES
+void complexMultiplyAdd(float* __restrict outRe, float* __restrict outIm, const float* __restrict baseRe,
+                        const float* __restrict baseIm, const float* __restrict aRe, const float* __restrict aIm,
+                        const float* __restrict bRe, const float* __restrict bIm, size_t n)
+{
+    for (size_t k = 0; k < n; ++k) {
+        outRe[k] = baseRe[k] + std::fma(aRe[k], bRe[k], -(aIm[k] * bIm[k]));
+        outIm[k] = baseIm[k] + std::fma(aRe[k], bIm[k], aIm[k] * bRe[k]);
+    }
+}
+
+VELMOR_FMA_CLONES
 void crossfadeMix(float* __restrict output, const float* __restrict previous, const float* __restrict current,
                   const float* __restrict weights, size_t n)
 {

@@ -22,6 +22,16 @@ void sumArrays(float* out, const float* a, const float* b, size_t n);
 void complexMultiplyAccumulate(float* accRe, float* accIm, const float* aRe, const float* aIm, const float* bRe,
                                const float* bIm, size_t n);
 
+// acc0 += a0 x b and acc1 += a1 x b in one pass, each bin as complexMultiplyAccumulate: one
+// load of b serves two sums, which halves the memory traffic of a long sum over partitions.
+void complexMultiplyAccumulate2(float* acc0Re, float* acc0Im, float* acc1Re, float* acc1Im, const float* a0Re,
+                                const float* a0Im, const float* a1Re, const float* a1Im, const float* bRe,
+                                const float* bIm, size_t n);
+
+// out = base + a x b, bin by bin, rounded as complexMultiplyAccumulate into a copy of base.
+void complexMultiplyAdd(float* outRe, float* outIm, const float* baseRe, const float* baseIm, const float* aRe,
+                        const float* aIm, const float* bRe, const float* bIm, size_t n);
+
 // output[i] = (1 - w[i]) * previous[i] + w[i] * current[i], the second product rounded first.
 void crossfadeMix(float* output, const float* previous, const float* current, const float* weights, size_t n);
 

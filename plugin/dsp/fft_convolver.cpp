@@ -28,6 +28,13 @@ void subtractFrom(SplitComplex& delta, const SplitComplex& to)
     }
 }
 
+// out = base + a x b
+void multiplyAdd(SplitComplex& out, const SplitComplex& base, const SplitComplex& a, const SplitComplex& b)
+{
+    complexMultiplyAdd(out.re.data(), out.im.data(), base.re.data(), base.im.data(), a.re.data(), a.im.data(),
+                       b.re.data(), b.im.data(), out.size);
+}
+
 void copySpectrum(SplitComplex& to, const SplitComplex& from)
 {
     std::memcpy(to.re.data(), from.re.data(), sizeof(float) * to.size);
@@ -74,6 +81,8 @@ void FFTConvolver::reset()
     convPrevious.resize(0);
     conv.resize(0);
     irDelta.resize(0);
+    preMultipliedNext.resize(0);
+    pairing = false;
     blockSize = segSize = segCount = fftComplexSize = 0;
     current = inputBufferFill = 0;
     previousRanAtLastBlockEnd = false;
@@ -113,6 +122,7 @@ bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRa
     convPrevious.resize(fftComplexSize);
     conv.resize(fftComplexSize);
     irDelta.resize(fftComplexSize);
+    preMultipliedNext.resize(fftComplexSize);
     overlapPrevious.resize(blockSize);
     overlapCurrent.resize(blockSize);
     inputBuffer.resize(blockSize);
@@ -140,16 +150,20 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
         // Between blocks a term of this partition may already be in a sum prepared for the
         // coming block: correct it by the change of the spectrum.
         const bool between = inputBufferFill == 0 && i >= 1;
-        const bool inCurrentSum = between && i < preparedCurrent;
-        const bool inPreviousSum = between && !crossfading() && preparingPrevious && i < preparedPrevious;
-        if (inCurrentSum)
+        const bool inCurrentSum = between && holdsTerm(i, preparedCurrent);
+        const bool inPreviousSum = between && !crossfading() && preparingPrevious && holdsTerm(i, preparedPrevious);
+        // The sum of the block after the coming one, also inside a block.
+        const bool inNextSum = pairing && i >= 2 && i <= preparedCurrent;
+        if (inCurrentSum || inNextSum)
             copySpectrum(irDelta, partition);
         irFft.fft(irFftBuffer.data(), partition.re.data(), partition.im.data());
         const SplitComplex& input = *segments[(current + i) % segCount];
-        if (inCurrentSum) {
+        if (inCurrentSum || inNextSum)
             subtractFrom(irDelta, partition);
+        if (inCurrentSum)
             cma(preMultiplied, irDelta, input);
-        }
+        if (inNextSum)
+            cma(preMultipliedNext, irDelta, *segments[(current + i - 1) % segCount]);
         if (!crossfading()) {
             SplitComplex& previous = *segmentsIrPrevious[i];
             if (inPreviousSum) {
@@ -173,6 +187,7 @@ void FFTConvolver::startCrossfade(int32_t length)
 
 void FFTConvolver::swapIRSets()
 {
+    pairing = false;  // the following block's sum belongs to the set that is now previous
     std::swap(currentHeld, previousHeld);
     if (!previousHeld)
         crossfadePosition_ = crossfadeLength_;  // fading from silence would only lower the start
@@ -204,11 +219,47 @@ void FFTConvolver::swapIRSets()
     }
 }
 
-void FFTConvolver::accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next,
-                              size_t limit)
+void FFTConvolver::accumulate(SplitComplex& sum, SplitComplex* nextSum,
+                              const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next, size_t limit)
 {
-    for (; next < limit; ++next)
-        cma(sum, *set[next], *segments[(current + next) % segCount]);
+    const size_t last = segCount;  // the step that adds term 1
+    for (; next < limit; ++next) {
+        if (next == last) {
+            cma(sum, *set[1], *segments[(current + 1) % segCount]);
+            continue;
+        }
+        // Step p: input spectrum current + p times partition p into this block's sum (from
+        // p = 2 on) and times partition p + 1 into the next block's. Partition p + 1 is read
+        // from the outer cache here and is still in the inner one when step p + 1 reads it.
+        const size_t p = next;
+        const SplitComplex& x = *segments[(current + p) % segCount];
+        const bool intoSum = p >= 2;
+        const bool intoNext = nextSum && p + 1 < segCount;
+        if (intoSum && intoNext) {
+            const SplitComplex& h = *set[p];
+            const SplitComplex& h1 = *set[p + 1];
+            complexMultiplyAccumulate2(sum.re.data(), sum.im.data(), nextSum->re.data(), nextSum->im.data(),
+                                       h.re.data(), h.im.data(), h1.re.data(), h1.im.data(), x.re.data(), x.im.data(),
+                                       fftComplexSize);
+        } else if (intoSum) {
+            cma(sum, *set[p], x);
+        } else if (intoNext) {
+            cma(*nextSum, *set[p + 1], x);
+        }
+    }
+}
+
+void FFTConvolver::accumulateCurrent(size_t limit)
+{
+    if (preparedCurrent >= limit)
+        return;
+    if (preparedCurrent == 1) {
+        // A crossfade swaps the sets under the sums: no pairing while one runs.
+        pairing = segCount >= 3 && !crossfading();
+        if (pairing)
+            preMultipliedNext.clear();
+    }
+    accumulate(preMultiplied, pairing ? &preMultipliedNext : nullptr, segmentsIrCurrent, preparedCurrent, limit);
 }
 
 void FFTConvolver::prepareNextBlock(size_t callsLeft)
@@ -216,16 +267,17 @@ void FFTConvolver::prepareNextBlock(size_t callsLeft)
     if (segCount == 0 || inputBufferFill != 0 || callsLeft == 0)
         return;
     // An even share of what is left, so a sum restarted by a swap still spreads out.
-    auto share = [&](size_t next) { return next + (segCount - next + callsLeft - 1) / callsLeft; };
-    accumulate(preMultiplied, segmentsIrCurrent, preparedCurrent, std::min(segCount, share(preparedCurrent)));
+    const size_t end = stepCount();
+    auto share = [&](size_t next) { return next + (end - std::min(end, next) + callsLeft - 1) / callsLeft; };
+    accumulateCurrent(std::min(end, share(preparedCurrent)));
     if (crossfading()) {
         if (!preparingPrevious) {
             preMultipliedPrevious.clear();
             preparedPrevious = 1;
             preparingPrevious = true;
         }
-        accumulate(preMultipliedPrevious, segmentsIrPrevious, preparedPrevious,
-                   std::min(segCount, share(preparedPrevious)));
+        accumulate(preMultipliedPrevious, nullptr, segmentsIrPrevious, preparedPrevious,
+                   std::min(end, share(preparedPrevious)));
     }
 }
 
@@ -257,24 +309,22 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         if (fill == 0) {
             // A new block: finish its sums over the older input blocks (what was not
             // prepared ahead).
-            accumulate(preMultiplied, segmentsIrCurrent, preparedCurrent, segCount);
+            accumulateCurrent(stepCount());
             if (running) {
                 if (!preparingPrevious) {
                     preMultipliedPrevious.clear();
                     preparedPrevious = 1;
                     preparingPrevious = true;
                 }
-                accumulate(preMultipliedPrevious, segmentsIrPrevious, preparedPrevious, segCount);
+                accumulate(preMultipliedPrevious, nullptr, segmentsIrPrevious, preparedPrevious, stepCount());
             }
         }
 
-        copySpectrum(conv, preMultiplied);
-        cma(conv, spectrum, *segmentsIrCurrent[0]);
+        multiplyAdd(conv, preMultiplied, spectrum, *segmentsIrCurrent[0]);
         fft.ifft(fftBuffer.data(), conv.re.data(), conv.im.data());
         sumArrays(outputCurrent.data() + processed, fftBuffer.data() + fill, overlapCurrent.data() + fill, processing);
         if (running) {
-            copySpectrum(convPrevious, preMultipliedPrevious);
-            cma(convPrevious, spectrum, *segmentsIrPrevious[0]);
+            multiplyAdd(convPrevious, preMultipliedPrevious, spectrum, *segmentsIrPrevious[0]);
             fft.ifft(fftBufferPrevious.data(), convPrevious.re.data(), convPrevious.im.data());
             sumArrays(outputPrevious.data() + processed, fftBufferPrevious.data() + fill, overlapPrevious.data() + fill,
                       processing);
@@ -289,8 +339,17 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
                 std::memcpy(overlapPrevious.data(), fftBufferPrevious.data() + blockSize, sizeof(float) * blockSize);
             previousRanAtLastBlockEnd = running;
             current = (current == 0 ? segCount : current) - 1;
-            preMultiplied.clear();  // the coming block's sum starts empty
-            preparedCurrent = 1;
+            if (pairing) {
+                // The coming block's sum lacks only term 1: this block's spectrum.
+                preMultiplied.re.swap(preMultipliedNext.re);
+                preMultiplied.im.swap(preMultipliedNext.im);
+                cma(preMultiplied, *segmentsIrCurrent[1], spectrum);
+                preparedCurrent = stepCount();
+                pairing = false;
+            } else {
+                preMultiplied.clear();  // the coming block's sum starts empty
+                preparedCurrent = 1;
+            }
             preparingPrevious = false;
         }
         processed += processing;

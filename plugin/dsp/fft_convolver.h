@@ -116,9 +116,20 @@ private:
     // Swaps the sets and their running sums and overlaps; the crossfade fields are set first.
     void swapIRSets();
     void applyCrossfade(float* output, size_t len);
-    // Adds partitions [next, limit) of a set into its running sum for the coming block.
-    void accumulate(SplitComplex& sum, const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next,
-                    size_t limit);
+    // A sum over the older input blocks is built in steps 1 .. stepCount() - 1: step p < segCount
+    // adds input spectrum current + p times partition p (from p = 2 on), the last step adds
+    // term 1. Every path so adds its terms in the order 2, 3, ..., segCount - 1, 1, which keeps
+    // a sum built in pairs (below) bit for bit equal to one built alone.
+    size_t stepCount() const { return segCount >= 2 ? segCount + 1 : 1; }
+    // Whether the sum with steps [1, prepared) done holds the term of partition i.
+    bool holdsTerm(size_t i, size_t prepared) const { return i >= 2 ? i < prepared : i == 1 && prepared > segCount; }
+    // Runs steps [next, limit) of a set's sum for the coming block and, when nextSum is given,
+    // adds partition p + 1 against each step's input spectrum p into the next block's sum.
+    void accumulate(SplitComplex& sum, SplitComplex* nextSum, const std::vector<std::unique_ptr<SplitComplex>>& set,
+                    size_t& next, size_t limit);
+    // The current set's share [preparedCurrent, limit) of the coming block's sum; the first
+    // share of a sum decides whether it builds the following block's sum alongside.
+    void accumulateCurrent(size_t limit);
 
     size_t blockSize = 0;
     size_t segSize = 0;
@@ -144,12 +155,17 @@ private:
     SplitComplex convPrevious;
     SplitComplex conv;
     SplitComplex irDelta;  // new minus old spectrum of a refreshed partition
+    // While `pairing`: the current set's terms 2 .. preparedCurrent of the sum of the block
+    // after the coming one, each partition p against input spectrum current + p - 1. Every input
+    // spectrum is then read once for two blocks: on the block that follows, only term 1 is new.
+    SplitComplex preMultipliedNext;
+    bool pairing = false;
     bool previousRanAtLastBlockEnd = false;  // whether overlapPrevious is this block's tail
     // Whether each set was given a response range since the layout.
     bool currentHeld = false;
     bool previousHeld = false;
-    // Between blocks, preMultiplied holds the terms 1 .. preparedCurrent - 1 of the coming
-    // block's sum, and preMultipliedPrevious those up to preparedPrevious when preparingPrevious.
+    // Between blocks, preMultiplied holds steps 1 .. preparedCurrent - 1 of the coming block's
+    // sum, and preMultipliedPrevious those up to preparedPrevious when preparingPrevious.
     size_t preparedCurrent = 1;
     size_t preparedPrevious = 1;
     bool preparingPrevious = false;

@@ -427,6 +427,113 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FFTConvolverRange,
                                            RangeCase {"WholeIr", 0, 4000, {0, 1, 2, 3, 4, 5, 6, 7}}),
                          [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
+// --- Refreshes while audio runs ------------------------------------------------------------------
+
+// What a refresh from IR a to IR b at time `at` (a call boundary) does without a crossfade:
+// a term of partition i >= 1 and input block m belongs to the sum of block m + i, which takes
+// the new spectrum when that block starts at or after the refresh, however far ahead it was
+// built; partition 0 is multiplied in every call, so it is new in every call after the refresh
+// (the overlap into block m + 1 comes from the last call of block m).
+std::vector<double> refreshedConvolution(const std::vector<float>& x, const std::vector<float>& a,
+                                         const std::vector<float>& b, size_t block, size_t from, size_t at, size_t n)
+{
+    std::vector<double> y(n, 0.0);
+    for (size_t s = 0; s < x.size() && s < n; ++s) {
+        const size_t m = s / block;
+        for (size_t j = 0; j < a.size() && s + j < n; ++j) {
+            const size_t i = j / block, t = s + j;
+            bool late;
+            if (i >= 1)
+                late = (m + i) * block >= at;
+            else if (t < (m + 1) * block)
+                late = t >= at;
+            else
+                late = (m + 1) * block > at;
+            y[t] += static_cast<double>(x[s]) * ((late && j >= from) ? b[j] : a[j]);
+        }
+    }
+    return y;
+}
+
+struct LiveRefreshCase {
+    std::string name;
+    size_t at;  // sample time of the refresh, a call boundary
+    size_t callLength;
+    size_t prepareCalls;  // prepareNextBlock calls before each block (0: none)
+    size_t prepareBefore;  // of those, how many come before the refresh
+    int32_t start;  // refreshed range [start, irLen]
+    size_t from;  // first IR sample whose partition the range touches
+};
+void PrintTo(const LiveRefreshCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FFTConvolverLiveRefresh : public ::testing::TestWithParam<LiveRefreshCase> { };
+
+// Sums for coming blocks are built ahead, in shares and for two blocks at once on alternate
+// blocks: a refresh at any point of that must be heard exactly from the blocks that follow it.
+TEST_P(FFTConvolverLiveRefresh, ARefreshIsHeardFromTheBlocksThatStartAfterIt)
+{
+    const auto& p = GetParam();
+    const size_t block = 64, irLen = 10 * block;
+    const auto a = noise(irLen, 70), b = noise(irLen, 71);
+    const size_t n = p.at + irLen + 3 * block;
+    const auto x = noise(n, 72);
+    FFTConvolver c;
+    load(c, block, a);
+
+    std::vector<float> y(n);
+    bool refreshed = false;
+    auto refresh = [&] {
+        c.updateIRRange(b.data(), irLen, p.start, static_cast<int32_t>(irLen) - p.start);
+        refreshed = true;
+    };
+    for (size_t pos = 0; pos < n; pos += p.callLength) {
+        if (pos % block == 0) {
+            for (size_t q = 0; q < p.prepareCalls; ++q) {
+                if (pos == p.at && q == p.prepareBefore)
+                    refresh();
+                c.prepareNextBlock(p.prepareCalls - q);
+            }
+        }
+        if (pos == p.at && !refreshed)
+            refresh();
+        c.process(x.data() + pos, y.data() + pos, std::min(p.callLength, n - pos));
+    }
+    ASSERT_TRUE(refreshed);
+
+    const auto expected = refreshedConvolution(x, a, b, block, p.from, p.at, n);
+    const double tol = 1e-5 * convtest::l2Norm(a) * convtest::maxAbs(x);
+    const auto d = convtest::compare(y, expected);
+    EXPECT_LE(d.maxError, tol) << "at sample " << d.worstIndex;
+    const auto unchanged = convtest::directConvolution(x, a, n);
+    double change = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        change = std::max(change, std::fabs(expected[i] - unchanged[i]));
+    EXPECT_GT(change, 100 * tol);
+}
+
+// Blocks 6 and 7 fall on either phase of the alternation between a block whose sum is built
+// together with its successor's and one that finds its sum ready.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FFTConvolverLiveRefresh,
+    ::testing::Values(LiveRefreshCase {"EvenBlockStart", 6 * 64, 64, 0, 0, 0, 0},
+                      LiveRefreshCase {"OddBlockStart", 7 * 64, 64, 0, 0, 0, 0},
+                      LiveRefreshCase {"EvenBlockInside", 6 * 64 + 24, 24, 0, 0, 0, 0},
+                      LiveRefreshCase {"OddBlockInside", 7 * 64 + 16, 16, 0, 0, 0, 0},
+                      LiveRefreshCase {"EvenBlockPartOfTheIr", 6 * 64, 64, 0, 0, 5 * 64, 4 * 64},
+                      LiveRefreshCase {"OddBlockInsidePartOfTheIr", 7 * 64 + 16, 16, 0, 0, 5 * 64, 4 * 64},
+                      LiveRefreshCase {"EvenBlockBeforeItsShares", 6 * 64, 64, 4, 0, 0, 0},
+                      LiveRefreshCase {"EvenBlockBetweenShares", 6 * 64, 64, 4, 2, 0, 0},
+                      LiveRefreshCase {"EvenBlockAfterAllShares", 6 * 64, 64, 4, 4, 0, 0},
+                      LiveRefreshCase {"OddBlockBetweenShares", 7 * 64, 64, 4, 2, 0, 0},
+                      LiveRefreshCase {"OddBlockAfterAllShares", 7 * 64, 64, 3, 3, 0, 0},
+                      LiveRefreshCase {"EvenBlockBetweenSharesPartOfTheIr", 6 * 64, 64, 3, 1, 7 * 64, 6 * 64},
+                      LiveRefreshCase {"OddBlockBetweenSharesPartOfTheIr", 7 * 64, 64, 3, 1, 7 * 64, 6 * 64},
+                      LiveRefreshCase {"SharesInsideABlockCall", 6 * 64 + 32, 32, 5, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<LiveRefreshCase>& info) { return info.param.name; });
+
 // --- Restarts between equal sets ----------------------------------------------------------------
 
 struct RestartCase {
