@@ -1,5 +1,6 @@
 // Particle-tracer benchmark: steps and audio blocks after each restart of a source, in the
-// default scene and in a 2 x 2 m room, and the steady audio block once the responses are done.
+// default scene and in a 2 x 2 m room, the steady audio block, and edits under the budget.
+#include "acoustics/simulation_budget.h"
 #include "acoustics/source_simulation.h"
 #include "base/random.h"
 #include "dsp/convolution_channel.h"
@@ -10,6 +11,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,9 @@ struct Options {
     int restarts = 5;
     int steadyBlocks = 2000;
     int singleSteps = 1000;  // steps timed one per call, per restart
+    // Cycles watched after an edit of 8 instances or a microphone: a quick run stops there,
+    // well after the worst cycle, before the responses are complete.
+    int crowdCycles = kBlockLimit;
 };
 
 double threadCpuSeconds()
@@ -50,6 +55,27 @@ double wallSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The budget's clock in these runs: the steady clock plus the idle time a host would leave
+// between cycles. Cycles run back to back here; after each, the clock is moved on to where
+// the next cycle would start in real time, so the budget earns what it would in a host.
+std::atomic<int64_t> idleNanos {0};
+
+int64_t pacedClock()
+{
+    return steadyClockNanos() + idleNanos.load(std::memory_order_relaxed);
+}
+
+BudgetClock benchClock = pacedClock;
+
+// Ends a cycle that began at `startNanos` (steady clock) and lasts `blockSeconds` in a host.
+void finishCycle(int64_t startNanos, double blockSeconds)
+{
+    const int64_t used = steadyClockNanos() - startNanos;
+    const int64_t cycle = static_cast<int64_t>(blockSeconds * 1e9);
+    if (used < cycle)
+        idleNanos.fetch_add(cycle - used, std::memory_order_relaxed);
 }
 
 double median(std::vector<double> v)
@@ -90,6 +116,7 @@ class Instance {
 public:
     Instance() : controller(std::make_unique<Controller>()), outputs(8, std::vector<float>(kFrames))
     {
+        controller->simulationBudget.setClock(benchClock);
         owner = controller->registerOwner(1);
         Noise noise {12345};
         input.resize(kFrames);
@@ -105,11 +132,13 @@ public:
     void block(double& cpu, double& wall)
     {
         const float* inputs[1] = {input.data()};
+        const int64_t start = steadyClockNanos();
         const double w0 = wallSeconds();
         const double c0 = threadCpuSeconds();
         controller->process(inputs, outputPointers.data(), kFrames, owner);
         cpu = threadCpuSeconds() - c0;
         wall = wallSeconds() - w0;
+        finishCycle(start, kBlockSeconds);
     }
 
     SourceSimulation* simulation() const
@@ -355,6 +384,212 @@ void benchScene(const char* title, bool smallRoom, const Options& o)
                 100.0 * steadyMeanMs / blockMs, kGoalSteadyPercent);
 }
 
+// ---------------------------------------------------------------------------------------
+// Edits under the simulation budget: one Controller with up to 8 owners, as in a host where
+// every plug-in instance shares the process's scene, cycles of one block of every owner.
+
+constexpr int kOwnerCount = 8;
+// Cycles watched after an instance joins or a microphone is added: the layout happens in
+// the first of them.
+constexpr int kJoinCycles = 20;
+
+class Host {
+public:
+    explicit Host(uint32_t frames_) : frames(frames_), input(frames_), outputs(8, std::vector<float>(frames_))
+    {
+        controller.simulationBudget.setClock(benchClock);
+        Noise noise {12345};
+        for (float& v : input)
+            v = noise.next();
+        for (auto& out : outputs)
+            outputPointers.push_back(out.data());
+    }
+
+    double blockSeconds() const { return frames / static_cast<double>(controller.sampleRate); }
+
+    void addOwner() { owners.push_back(controller.registerOwner(static_cast<uint32_t>(owners.size() + 1))); }
+
+    // One host cycle: a block of each owner; the thread CPU seconds of the blocks together
+    // (this machine may be shared: CPU time leaves out the time other programs took), and
+    // their wall seconds.
+    double cycle(double& wall)
+    {
+        const float* inputs[1] = {input.data()};
+        const int64_t start = steadyClockNanos();
+        const double c0 = threadCpuSeconds();
+        for (uint32_t owner : owners)
+            controller.process(inputs, outputPointers.data(), frames, owner);
+        const double used = threadCpuSeconds() - c0;
+        wall = 1e-9 * static_cast<double>(steadyClockNanos() - start);
+        finishCycle(start, blockSeconds());
+        return used;
+    }
+
+    // Every simulation written to its end, and every channel refreshed to it.
+    bool written() const
+    {
+        for (size_t i = 0; i < controller.room.sources.size(); ++i)
+            if (controller.room.sources[i].dirty || i >= controller.simulations.size() ||
+                controller.simulations[i] == nullptr || controller.simulations[i]->active)
+                return false;
+        return true;
+    }
+    bool heard() const
+    {
+        if (!written())
+            return false;
+        for (const MicModel& mic : controller.room.mics)
+            for (const ConvolutionChannel* ch : mic.channels)
+                if (ch == nullptr || ch->refreshedTime < ch->irSeconds)
+                    return false;
+        return true;
+    }
+
+    Controller controller;
+    uint32_t frames;
+    std::vector<uint32_t> owners;
+
+private:
+    std::vector<float> input;
+    std::vector<std::vector<float>> outputs;
+    std::vector<float*> outputPointers;
+};
+
+// From one edit (or the first block) until every response is heard.
+struct EditRun {
+    double worstCycleMs = 0;  // CPU of the blocks of every owner in one cycle, summed
+    double worstWallMs = 0;
+    double writtenMs = 0;  // audio time from the edit until the responses are fully written
+    double heardMs = 0;  // ... until every channel's refresh has reached the response's end
+};
+
+EditRun runEdit(Host& host, int cycleLimit = kBlockLimit)
+{
+    EditRun run;
+    const double blockMs = 1e3 * host.blockSeconds();
+    for (int b = 1; b <= cycleLimit; ++b) {
+        double wall = 0;
+        run.worstCycleMs = std::max(run.worstCycleMs, 1e3 * host.cycle(wall));
+        run.worstWallMs = std::max(run.worstWallMs, 1e3 * wall);
+        if (run.writtenMs == 0 && host.written())
+            run.writtenMs = b * blockMs;
+        if (host.heard()) {
+            run.heardMs = b * blockMs;
+            break;
+        }
+    }
+    return run;
+}
+
+void restartAll(Host& host)
+{
+    ExclusiveHold hold(host.controller.room.queue);
+    host.controller.room.markSourcesForSetup();
+}
+
+struct EditFigures {
+    EditRun one;  // the worst block and the median times of the restarts of one instance
+    EditRun all;  // 8 instances restarting in one cycle
+    EditRun join;  // the kJoinCycles from a new instance's first block
+    EditRun mic;  // from a microphone's addition
+};
+
+EditRun worstAndMedian(const std::vector<EditRun>& runs)
+{
+    EditRun r;
+    r.worstCycleMs = maximum(column(runs, &EditRun::worstCycleMs));
+    r.worstWallMs = maximum(column(runs, &EditRun::worstWallMs));
+    r.writtenMs = median(column(runs, &EditRun::writtenMs));
+    r.heardMs = median(column(runs, &EditRun::heardMs));
+    return r;
+}
+
+EditFigures benchEdits(bool smallRoom, uint32_t frames, const Options& o)
+{
+    seedRandom(1);
+    Host host(frames);
+    if (smallRoom)
+        makeSmallRoom(host.controller);
+    EditFigures f;
+    host.addOwner();
+    runEdit(host, kFirstRestartBlocks);  // lays out the convolvers: not counted
+
+    std::vector<EditRun> runs;
+    for (int r = 0; r < o.restarts; ++r) {
+        restartAll(host);
+        runs.push_back(runEdit(host));
+    }
+    f.one = worstAndMedian(runs);
+
+    // A new instance joins while the first plays: its first block adds its source and lays
+    // out its channels.
+    host.addOwner();
+    f.join = runEdit(host, kJoinCycles);
+    while (host.owners.size() < kOwnerCount)
+        host.addOwner();
+    runEdit(host, kFirstRestartBlocks);  // every new owner's first restart: not counted
+
+    runs.clear();
+    for (int r = 0; r < o.restarts; ++r) {
+        restartAll(host);
+        runs.push_back(runEdit(host, o.crowdCycles));
+    }
+    f.all = worstAndMedian(runs);
+
+    {
+        ExclusiveHold hold(host.controller.room.queue);
+        host.controller.room.addMic(Pos(0.25f, 0.25f), 1, Pos(0, 1), 1, 1, 0);
+        host.controller.markEdit(SceneChange::micAdded);
+    }
+    f.mic = runEdit(host, o.crowdCycles);
+    return f;
+}
+
+// Largest share of a block's duration over the cases the budget bounds (one instance and
+// 8 instances restarting), and the default room's time until heard at 512 frames.
+struct EditSummary {
+    double worstShare = 0;
+    double heardMs = 0;
+};
+
+EditSummary benchAllEdits(const Options& o)
+{
+    EditSummary summary;
+    const uint32_t sizes[3] = {128, 256, 512};
+    std::printf("\nedits (every source restarted), %s; host cycles paced to their block's duration:\n",
+                benchClock == stoppedClock ? "no simulation budget" : "simulation budget of a quarter block");
+    std::printf("  %-8s%7s%9s  %-18s%10s%8s%10s%12s%12s\n", "room", "frames", "block ms", "case", "worst ms", "share",
+                "wall ms", "written ms", "heard ms");
+    for (int room = 0; room < 2; ++room) {
+        for (uint32_t frames : sizes) {
+            const EditFigures f = benchEdits(room == 1, frames, o);
+            const double blockMs = 1e3 * frames / static_cast<double>(kRate);
+            const char* name = room == 1 ? "2 x 2 m" : "default";
+            auto row = [&](const char* label, const EditRun& r, bool times) {
+                std::printf("  %-8s%7u%9.3f  %-18s%10.3f%8.3f%10.3f", name, frames, blockMs, label, r.worstCycleMs,
+                            r.worstCycleMs / blockMs, r.worstWallMs);
+                if (times && r.heardMs > 0)
+                    std::printf("%12.1f%12.1f", r.writtenMs, r.heardMs);
+                std::printf("\n");
+            };
+            row("one instance", f.one, true);
+            row("8 instances (sum)", f.all, true);
+            row("instance joins", f.join, false);
+            row("microphone added", f.mic, false);
+            summary.worstShare =
+                std::max({summary.worstShare, f.one.worstCycleMs / blockMs, f.all.worstCycleMs / blockMs});
+            if (room == 0 && frames == 512)
+                summary.heardMs = f.one.heardMs;
+        }
+    }
+    std::printf("  (worst ms: CPU time of the worst cycle, every owner's block summed; share: of the block's\n"
+                "  duration; heard: every channel's refresh has reached the response's end, the crossfade of\n"
+                "  %.0f ms out of the old response having begun at the edit; the join and microphone cases lay\n"
+                "  out channels on the audio thread and are not bounded by the budget)\n",
+                200.0);
+    return summary;
+}
+
 Options parse(int argc, char** argv)
 {
     Options o;
@@ -365,12 +600,15 @@ Options parse(int argc, char** argv)
             o.restarts = 1;
             o.steadyBlocks = 200;
             o.singleSteps = 100;
+            o.crowdCycles = 100;
         } else if (arg == "--cpu" && i + 1 < argc) {
             o.cpu = std::atoi(argv[++i]);
+        } else if (arg == "--unbudgeted") {
+            benchClock = stoppedClock;
         } else if (arg == "--restarts" && i + 1 < argc) {
             o.restarts = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: velmor_simulation_bench [--quick] [--cpu N] [--restarts N]\n");
+            std::fprintf(stderr, "usage: velmor_simulation_bench [--quick] [--cpu N] [--restarts N] [--unbudgeted]\n");
             std::exit(2);
         }
     }
@@ -388,5 +626,8 @@ int main(int argc, char** argv)
                 o.quick ? " (quick run)" : "");
     benchScene("default room", false, o);
     benchScene("2 x 2 m room (microphones at (-0.5, -0.5) and (0.5, -0.5))", true, o);
+    const EditSummary edits = benchAllEdits(o);
+    std::printf("worst_block_share: %.3f\n", edits.worstShare);
+    std::printf("edit_heard_ms: %.1f\n", edits.heardMs);
     return 0;
 }

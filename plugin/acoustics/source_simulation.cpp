@@ -4,6 +4,7 @@
 
 #include "acoustics/atmosphere.h"
 #include "acoustics/baked_table.h"
+#include "acoustics/simulation_budget.h"
 #include "acoustics/simulation_kernels.h"
 #include "base/denormals.h"
 #include "base/maths.h"
@@ -268,7 +269,8 @@ bool SourceSimulation::lagging(int32_t index, float lookahead) const
     return false;
 }
 
-void SourceSimulation::advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate)
+void SourceSimulation::advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate,
+                               BlockShare* share)
 {
     if (room == nullptr) {
         active = 0;  // never set up
@@ -281,8 +283,16 @@ void SourceSimulation::advance(const Atmosphere& atmosphere, int32_t index, floa
             return;
         }
         // The look-ahead is tested before every step, so blocks far enough ahead run none.
-        while (stepCount < maxSteps && lagging(index, lookahead))
+        // With a share, the first step of a lagging simulation, and every step until this
+        // block's refresh range (and one sample) is written, run whatever the share says.
+        const float urgent = share != nullptr ? share->blockSeconds + 1.0f / sampleRate : 0.0f;
+        for (int32_t steps = 0; stepCount < maxSteps && lagging(index, lookahead); ++steps) {
+            if (share != nullptr && steps > 0 && !lagging(index, urgent) && !share->reserveStep())
+                break;
             runStep(atmosphere, index, sampleRate);
+            if (share != nullptr)
+                share->charge();
+        }
         if (stepCount >= maxSteps)
             finishAtLimit(index);
     }

@@ -10,6 +10,7 @@
 
 struct Atmosphere;
 struct BakedIntensityGaussian;
+struct BlockShare;
 struct ConvolutionChannel;
 struct RoomModel;
 struct SourceModel;
@@ -24,8 +25,12 @@ struct SourceSimulation {
     // started, particles at the source. Walls, patterns and atmosphere must be prepared.
     void setup(const SourceModel& source, RoomModel& room, int32_t bins, int32_t index, float sampleRate);
     // Runs the simulation steps this block needs: while some channel's written part is less
-    // than `lookahead` seconds ahead of its refreshed part, up to `maxSteps` in all.
-    void advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate);
+    // than `lookahead` seconds ahead of its refreshed part, up to `maxSteps` in all. With a
+    // `share`, the steps beyond those this block's refresh needs (its range written) and
+    // beyond the first also stop when the block's share or the process's budget is spent;
+    // every step is charged to it. Without one, no time bound.
+    void advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate,
+                 BlockShare* share = nullptr);
 
     int32_t bins = -1;
     int32_t particleCount = 360;

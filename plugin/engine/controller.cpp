@@ -282,6 +282,9 @@ void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId)
     // The response must stay 0.1 s ahead of the convolution after this block has taken its
     // range, however long the block: a host's block may be longer than 0.1 s.
     const float lookahead = 0.1f + static_cast<float>(frames) / sampleRate;
+    // One share for all of this owner's simulations: the steps that build the look-ahead
+    // stay within it; those this block's refresh needs, and one per lagging simulation, run.
+    BlockShare share(simulationBudget, static_cast<double>(frames) / static_cast<double>(sampleRate));
     for (size_t i = 0; i < room.sources.size() && i < simulations.size(); ++i) {
         const SourceModel& source = room.sources[i];
         // Other owners' entries are theirs: their audio threads set them up meanwhile.
@@ -291,7 +294,7 @@ void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId)
         // A dirty source's simulation may hold pointers into walls that have changed since.
         if (source.dirty || simulation == nullptr || !simulation->active)
             continue;
-        simulation->advance(atmosphere, static_cast<int32_t>(i), lookahead, sampleRate);
+        simulation->advance(atmosphere, static_cast<int32_t>(i), lookahead, sampleRate, &share);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acoustics/atmosphere.h"
+#include "acoustics/simulation_budget.h"
 #include "engine/edit_protocol.h"
 #include "scene/scene.h"
 #include "scene/view.h"
@@ -80,6 +81,11 @@ public:
     float sampleRate = 48000;
     uint64_t outputChannels = 8;
     uint32_t liveInstances = 0;
+    // The simulation time every audio thread's blocks draw from: one Controller serves the
+    // whole process, so this bounds the steps of all instances together. On the stopped
+    // clock it bounds nothing, and every block builds the whole look-ahead; `setClock` with
+    // steadyClockNanos bounds the steps. [main, before the first block]
+    SimulationBudget simulationBudget {stoppedClock};
 
 private:
     bool isRegistered(uint32_t id) const;

@@ -1,0 +1,93 @@
+// The simulation budget: the lock-free token bucket shared by the audio threads and the
+// per-block share that every simulation step of a block is checked against.
+#include "acoustics/simulation_budget.h"
+
+#include <algorithm>
+#include <chrono>
+
+int64_t steadyClockNanos()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t stoppedClock()
+{
+    return 0;
+}
+
+SimulationBudget::SimulationBudget(BudgetClock clock_, double fraction_)
+    : clock(clock_), fraction(fraction_), refilledAt(clock_())
+{
+}
+
+void SimulationBudget::setClock(BudgetClock clock_)
+{
+    clock = clock_;
+    tokens.store(0, std::memory_order_relaxed);
+    refilledAt.store(clock(), std::memory_order_relaxed);
+}
+
+void SimulationBudget::refill(int64_t now, int64_t capacity)
+{
+    int64_t last = refilledAt.load(std::memory_order_relaxed);
+    // Whoever moves the stamp earns the interval; a thread that loses the race leaves its
+    // part to the next refill, so no interval counts twice.
+    if (now <= last || !refilledAt.compare_exchange_strong(last, now, std::memory_order_relaxed))
+        return;
+    const int64_t earned = static_cast<int64_t>(static_cast<double>(now - last) * fraction);
+    int64_t held = tokens.load(std::memory_order_relaxed);
+    for (;;) {
+        const int64_t target = std::min(std::max(held, -capacity) + earned, capacity);
+        if (target <= held)
+            return;  // full already, maybe by a longer block's larger capacity
+        if (tokens.compare_exchange_weak(held, target, std::memory_order_relaxed))
+            return;
+    }
+}
+
+bool SimulationBudget::take(int64_t nanos)
+{
+    int64_t held = tokens.load(std::memory_order_relaxed);
+    while (held >= nanos)
+        if (tokens.compare_exchange_weak(held, held - nanos, std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+void SimulationBudget::spend(int64_t nanos, int64_t capacity)
+{
+    int64_t held = tokens.load(std::memory_order_relaxed);
+    for (;;) {
+        const int64_t target = std::max(held - nanos, std::min(held, -capacity));
+        if (tokens.compare_exchange_weak(held, target, std::memory_order_relaxed))
+            return;
+    }
+}
+
+BlockShare::BlockShare(SimulationBudget& budget_, double blockSeconds_)
+    : budget(&budget_), blockSeconds(static_cast<float>(blockSeconds_)),
+      shareNanos(static_cast<int64_t>(std::max(blockSeconds_, 0.0) * 0.25e9))
+{
+    lastTime = budget->clock();
+    deadline = lastTime + shareNanos;
+    budget->refill(lastTime, shareNanos);
+}
+
+bool BlockShare::reserveStep()
+{
+    if (lastTime + stepNanos > deadline || !budget->take(stepNanos))
+        return false;
+    reservedNanos = stepNanos;
+    return true;
+}
+
+void BlockShare::charge()
+{
+    const int64_t now = budget->clock();
+    stepNanos = std::max<int64_t>(now - lastTime, 0);
+    lastTime = now;
+    ++steps;
+    budget->spend(stepNanos - reservedNanos, shareNanos);
+    reservedNanos = 0;
+}
