@@ -83,9 +83,9 @@ public:
     uint32_t liveInstances = 0;
     // The simulation time every audio thread's blocks draw from: one Controller serves the
     // whole process, so this bounds the steps of all instances together. On the stopped
-    // clock it bounds nothing, and every block builds the whole look-ahead; `setClock` with
-    // steadyClockNanos bounds the steps. [main, before the first block]
-    SimulationBudget simulationBudget {stoppedClock};
+    // clock (`setClock(stoppedClock)`) it bounds nothing, and every block builds the whole
+    // look-ahead. [main, before the first block]
+    SimulationBudget simulationBudget {steadyClockNanos};
 
 private:
     bool isRegistered(uint32_t id) const;

@@ -1,5 +1,6 @@
 // The source simulation's restart and step control (look-ahead, step limit, end test, burst
 // placement and skipping, pattern bounds) and how the audio block sets it up and advances it.
+#include "acoustics/simulation_budget.h"
 #include "acoustics/source_simulation.h"
 #include "base/maths.h"
 #include "base/random.h"
@@ -781,9 +782,15 @@ void forceLag(Controller& c)
         m.channels[0]->refreshedTime = m.channels[0]->writtenTime;
 }
 
+// The look-ahead these tests check is what every block builds while the simulation budget
+// allows it; on the stopped clock it always does, however loaded the machine running them.
+struct UnboundedController : Controller {
+    UnboundedController() { simulationBudget.setClock(stoppedClock); }
+};
+
 TEST(ControllerSimulation, TheFirstBlockSetsUpAndAdvancesTheNewSourceAndLaterBlocksStayAhead)
 {
-    Controller c;
+    UnboundedController c;
     c.registerOwner(kOwner);
     Block block(256);
     block.run(c, 256, kOwner);
@@ -836,7 +843,7 @@ TEST(ControllerSimulation, BlocksLongerThanTheLookAheadStillHearTheResponse)
 {
     for (const uint32_t frames : {4800u, 6000u, 8192u, 16384u}) {
         SCOPED_TRACE(testing::Message() << frames << "-frame blocks");
-        Controller c;
+        UnboundedController c;
         c.registerOwner(kOwner);
         Block block(frames);
         const float blockTime = static_cast<float>(frames) / 48000.0f;
@@ -894,7 +901,7 @@ TEST(ControllerSimulation, ACompletedSimulationGoesIdleAndTheConvolverTakesInThe
     } cases[] = {{"open room", true}, {"step limit", false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        Controller c;
+        UnboundedController c;
         if (k.openRoom) {
             ExclusiveHold hold(c.room.queue);
             for (WallModel& w : c.room.walls)
@@ -937,7 +944,7 @@ TEST(ControllerSimulation, ACompletedSimulationGoesIdleAndTheConvolverTakesInThe
 
 TEST(ControllerSimulation, AnEditRestartsTheSimulationAtTheNextTimerTick)
 {
-    Controller c;
+    UnboundedController c;
     c.registerOwner(kOwner);
     Block block(480);
     block.run(c, 480, kOwner);
