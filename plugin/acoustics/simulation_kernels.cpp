@@ -10,8 +10,11 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__) &&                           \
     !defined(__SANITIZE_THREAD__)
 #define VELMOR_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+// Neither clone contracts to FMA (neither target enables it), so every clone rounds alike.
+#define VELMOR_WIDE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VELMOR_AVX2_CLONES
+#define VELMOR_WIDE_CLONES
 #endif
 
 namespace {
@@ -64,7 +67,7 @@ double atanDouble(double x)
     return atanInline(x);
 }
 
-VELMOR_AVX2_CLONES
+VELMOR_WIDE_CLONES
 void widenDiffusion(float* __restrict diffusion, const float* __restrict sum, float spread, size_t n)
 {
     constexpr float twoOverPi = static_cast<float>(2.0 / kPi);
@@ -76,6 +79,20 @@ void widenDiffusion(float* __restrict diffusion, const float* __restrict sum, fl
         // Written so a NaN passes both comparisons unchanged.
         const float low = widened < 0 ? 0.0f : widened;
         diffusion[b] = low > 1 ? 1.0f : low;
+    }
+}
+
+VELMOR_AVX2_CLONES
+void lobeColumns(int32_t* __restrict columns, const float* __restrict diffusion, float yMin, float yScale, size_t rows,
+                 size_t n)
+{
+    const float lastRow = static_cast<float>(rows - 1);
+    for (size_t b = 0; b < n; ++b) {
+        // Written so a NaN fails the first comparison and becomes 0.
+        float column = (diffusion[b] - yMin) * yScale;
+        column = column > 0 ? column : 0.0f;
+        column = column < lastRow ? column : lastRow;
+        columns[b] = static_cast<int32_t>(column);
     }
 }
 
@@ -102,19 +119,14 @@ template <bool hasAir, bool hasPattern, bool covered>
 inline ShapeFlags shapeBins(const BurstShape& s, float* __restrict scratch, float* __restrict burstRe,
                             float* __restrict burstIm)
 {
-    const float lastRow = static_cast<float>(s.lobeRows - 1);
-    const float* __restrict diffusion = s.diffusion;
+    const int32_t* __restrict columns = s.columns;
     const float* __restrict lobeLo = s.lobeLo;
     const float* __restrict lobeHi = s.lobeHi;
     const float* __restrict gains = s.gains;
     int nonZero = 0;
     int huge = 0;
     for (size_t b = 0; b < s.count; ++b) {
-        // The lobe table's column: truncated, negative and NaN to 0, capped at the last.
-        float column = (diffusion[b] - s.lobeYMin) * s.lobeYScale;
-        column = column > 0 ? column : 0.0f;
-        column = column < lastRow ? column : lastRow;
-        const int j = static_cast<int>(column);
+        const int32_t j = columns[b];
         float factor = s.spreading;
         factor *= lobeHi[j] - lobeLo[j];
         if (hasAir && (covered || b < s.airBins))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // atan in double precision, accurate to about 1e-10, branch-free so loops of it vectorise.
 double atanDouble(double x);
@@ -11,16 +12,19 @@ double atanDouble(double x);
 // precision, atan rounded from double; a NaN stays NaN.
 void widenDiffusion(float* diffusion, const float* sum, float spread, size_t n);
 
+// columns[b]: the lobe table's column of diffusion[b], (diffusion[b] - yMin) x yScale
+// truncated, negative and NaN to 0, capped at rows - 1. It depends on the particle only, so
+// one call serves every microphone.
+void lobeColumns(int32_t* columns, const float* diffusion, float yMin, float yScale, size_t rows, size_t n);
+
 // What shapes one (particle, microphone) burst, bin by bin. Factor tables may be shorter
 // than `count`: their missing bins count as 1.
 struct BurstShape {
     size_t count;  // bins to shape
     float spreading;  // the pair's spreading weight
-    const float* diffusion;  // per bin: the lobe table's y coordinate
+    const int32_t* columns;  // per bin: the lobe table's column (lobeColumns)
     const float* lobeLo;  // lobe table integral rows at the interval's two ends
     const float* lobeHi;
-    float lobeYMin, lobeYScale;
-    size_t lobeRows;  // samples along y
     const float* air0;  // air gains of the two distance rows, mixed by airMix
     const float* air1;
     float airMix;

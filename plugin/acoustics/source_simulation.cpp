@@ -159,9 +159,6 @@ void setLobeInterval(BurstShape& shape, const BakedIntensityGaussian& lobeTable,
     const float hi = std::min(a + h, 1.0f);
     shape.lobeLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))].data();
     shape.lobeHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))].data();
-    shape.lobeYMin = lobeTable.ymin;
-    shape.lobeYScale = lobeTable.yScale;
-    shape.lobeRows = lobeTable.ny;
 }
 
 // The air table's two rows around the distance travelled and the mix between them; the last
@@ -236,6 +233,7 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
 
     stepCount = 0;
     particles.resize(particleCount > 0 ? static_cast<size_t>(particleCount) : 0);
+    lobeColumnScratch.resize(particles.size() * binScratch.size());
     if (particleCount < 1)
         return;
 
@@ -364,6 +362,14 @@ void SourceSimulation::leaveWalls()
     }
 }
 
+// A burst's bins (at most binScratch.size()) of the particle's lobe table columns.
+void SourceSimulation::updateLobeColumns(const Particle& particle, size_t count)
+{
+    const size_t i = static_cast<size_t>(&particle - particles.data());
+    lobeColumns(lobeColumnScratch.data() + i * binScratch.size(), particle.diffusion.data(), intensity->ymin,
+                intensity->yScale, intensity->ny, count);
+}
+
 void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
 {
     const float c = atmosphere.speedOfSound;
@@ -374,6 +380,15 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
     const float k = static_cast<float>(kPi / particleCount);  // half the angle between neighbours
     const size_t airRows =
         std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
+
+    // The columns depend on the particle's diffusion only: once here for every microphone,
+    // and again where a shadow's diffusion replaces it.
+    const bool anyMic = std::any_of(room->mics.begin(), room->mics.end(),
+                                    [index](const MicModel& mic) { return channelAt(mic, index) != nullptr; });
+    if (anyMic)
+        for (const Particle& particle : particles)
+            if (particle.alive && particle.previous->alive && particle.next->alive)
+                updateLobeColumns(particle, std::min({binCount, particle.gains.size(), particle.diffusion.size()}));
 
     for (MicModel& mic : room->mics) {
         ConvolutionChannel* channel = channelAt(mic, index);
@@ -400,6 +415,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
                 // The segment comes out of the shadow.
                 std::copy_n(shadowDiffusion.begin(), std::min(shadowDiffusion.size(), particle.diffusion.size()),
                             particle.diffusion.begin());
+                updateLobeColumns(particle, count);
             }
 
             const float travelled = arrival * c;
@@ -407,7 +423,8 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             shape.count = count;
             shape.spreading = spreadingWeight(q, k, travelled, dist, s.width, particle.widthGrowth, c);
             const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
-            shape.diffusion = particle.diffusion.data();
+            shape.columns =
+                lobeColumnScratch.data() + static_cast<size_t>(&particle - particles.data()) * binScratch.size();
             setLobeInterval(shape, *intensity, s, u, dist, k);
             if (airRows > 0)
                 setAirRows(shape, atmosphere, airRows, travelled, count);

@@ -48,11 +48,16 @@ struct SourceSimulation {
     std::vector<float> shadowDiffusion;  // per bin: the diffusion of a segment leaving a shadow
 
 private:
+    // Per particle, binScratch.size() apart: the lobe table's columns of its diffusion this
+    // step, shared by every microphone.
+    std::vector<int32_t> lobeColumnScratch;
+
     bool lagging(int32_t index, float lookahead) const;
     void runStep(const Atmosphere& atmosphere, int32_t index, float sampleRate);
     void updateBeams();
     void leaveWalls();
     void addBursts(const Atmosphere& atmosphere, int32_t index);
+    void updateLobeColumns(const Particle& particle, size_t count);
     void finishAtLimit(int32_t index);
     void endTest(int32_t index);
 };

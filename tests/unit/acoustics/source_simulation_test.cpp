@@ -1,6 +1,8 @@
 // The source simulation's restart and step control (look-ahead, step limit, end test, burst
 // placement and skipping, pattern bounds) and how the audio block sets it up and advances it.
+#include "acoustics/baked_table.h"
 #include "acoustics/simulation_budget.h"
+#include "acoustics/simulation_kernels.h"
 #include "acoustics/source_simulation.h"
 #include "base/maths.h"
 #include "base/random.h"
@@ -769,6 +771,97 @@ TEST(SourceSimulationRestart, TheSameSeedGivesTheSameResponses)
     EXPECT_TRUE(sameBits(a0, b0));
     EXPECT_TRUE(sameBits(a1, b1));
     EXPECT_FALSE(sameBits(a0, c0)) << "the draws shape the reflections";
+}
+
+TEST(SourceSimulationBursts, EachMicrophonesResponseIsTheOneItGetsAlone)
+{
+    // What a step works out once per particle for all microphones must leave every
+    // microphone's bursts as they are when it is the only one.
+    const Pos positions[3] = {Pos(2, 1), Pos(-1, -2), Pos(3.5f, -2.5f)};
+    auto run = [&](std::vector<size_t> mics) {
+        seedRandom(7);
+        Scene s;
+        s.addBox(-4, -3, 4, 3);
+        for (size_t m : mics)
+            s.addMic(positions[m]);
+        s.setup();
+        for (int i = 0; i < 12; ++i)
+            s.step();
+        std::vector<std::vector<float>> irs;
+        for (size_t m = 0; m < mics.size(); ++m)
+            irs.push_back(s.channel(m).ir);
+        return irs;
+    };
+    const std::vector<std::vector<float>> together = run({0, 1, 2});
+    for (size_t m = 0; m < 3; ++m) {
+        const std::vector<std::vector<float>> alone = run({m});
+        EXPECT_FALSE(allZero(alone[0])) << m;
+        EXPECT_TRUE(sameBits(together[m], alone[0])) << m;
+    }
+}
+
+TEST(SimulationKernels, ShapingFromLobeColumnsMatchesTheTableReadBinByBin)
+{
+    // The reference: the lobe table read at each bin's own column, and the product in the
+    // order the shaping defines, for diffusions inside, at and beyond the table's edges.
+    const BakedIntensityGaussian& table = intensityTable();
+    const std::vector<float> diffusions = {0.0f,  1.0f / 180, 0.25f, 0.5f,  0.999f,     1.0f,      1.5f,
+                                           -0.2f, kNaN,       kInf,  -kInf, table.ymin, table.ymax};
+    const size_t n = diffusions.size();
+    std::vector<float> gains(n), air0(n), air1(n), pattern(n), sourceRe(n), sourceIm(n);
+    for (size_t b = 0; b < n; ++b) {
+        gains[b] = 0.3f + 0.05f * static_cast<float>(b);
+        air0[b] = 0.9f - 0.01f * static_cast<float>(b);
+        air1[b] = 0.8f - 0.02f * static_cast<float>(b);
+        pattern[b] = 0.7f + 0.01f * static_cast<float>(b);
+        sourceRe[b] = std::cos(static_cast<float>(b));
+        sourceIm[b] = std::sin(static_cast<float>(b));
+    }
+    const std::vector<float>& lo = table.integralX[table.xIndex(-0.3f)];
+    const std::vector<float>& hi = table.integralX[table.xIndex(0.4f)];
+
+    std::vector<int32_t> columns(n);
+    lobeColumns(columns.data(), diffusions.data(), table.ymin, table.yScale, table.ny, n);
+    BurstShape shape {};
+    shape.count = n;
+    shape.spreading = 0.37f;
+    shape.columns = columns.data();
+    shape.lobeLo = lo.data();
+    shape.lobeHi = hi.data();
+    shape.air0 = air0.data();
+    shape.air1 = air1.data();
+    shape.airMix = 0.25f;
+    shape.airBins = n;
+    shape.pattern = pattern.data();
+    shape.patternBins = n;
+    shape.gains = gains.data();
+    shape.sourceRe = sourceRe.data();
+    shape.sourceIm = sourceIm.data();
+    std::vector<float> scratch(n), re(n), im(n);
+    bool audible = false;
+    EXPECT_TRUE(shapeBurst(shape, scratch.data(), re.data(), im.data(), audible));
+    EXPECT_TRUE(audible);
+
+    const float lastRow = static_cast<float>(table.ny - 1);
+    for (size_t b = 0; b < n; ++b) {
+        float column = (diffusions[b] - table.ymin) * table.yScale;
+        if (!(column > 0))
+            column = 0;
+        if (column > lastRow)
+            column = lastRow;
+        const size_t j = static_cast<size_t>(column);
+        EXPECT_EQ(columns[b], static_cast<int32_t>(j)) << b;
+        float factor = shape.spreading;
+        factor *= hi[j] - lo[j];
+        factor *= (1 - shape.airMix) * air0[b] + shape.airMix * air1[b];
+        factor *= pattern[b];
+        const float g = gains[b] * factor;
+        EXPECT_EQ(scratch[b], factor) << b;
+        EXPECT_EQ(re[b], g * sourceRe[b]) << b;
+        EXPECT_EQ(im[b], g * sourceIm[b]) << b;
+    }
+    EXPECT_EQ(columns[0], 0);
+    EXPECT_EQ(columns[n - 1], static_cast<int32_t>(table.ny - 1));
 }
 
 // ---------------------------------------------------------------------------------------
