@@ -23,7 +23,7 @@ constexpr float twoOverPi = static_cast<float>(2.0 / kPi);
 static_assert(invPi == 0.31830987f && twoPi == 6.2831855f && twoOverPi == 0.63661977f, "float constants of pi");
 
 // Every simulated impulse response is this long.
-constexpr float responseSeconds = 7.5f;
+constexpr float responseSeconds = kResponseSeconds;
 
 // Spreading weights use distances no shorter than this: a microphone dragged onto the
 // source would otherwise be boosted without bound.
@@ -203,6 +203,21 @@ ConvolutionChannel* channelAt(const MicModel& mic, int32_t index)
 
 SourceSimulation::SourceSimulation() : intensity(&intensityTable())
 {
+}
+
+void SourceSimulation::prepare(int32_t bins_, float sampleRate)
+{
+    bins = bins_;
+    const uint64_t binCount = bins > 0 ? static_cast<uint64_t>(bins) : 0;
+    prepareFrame(impulseFrame, binCount, sampleRate);
+    prepareFrame(noiseFrame, binCount, sampleRate);
+    prepareFrame(workFrame, binCount, sampleRate);
+    binScratch.resize(binCount, 0.0f);
+    shadowDiffusion.resize(binCount);
+    particles.resize(particleCount > 0 ? static_cast<size_t>(particleCount) : 0);
+    lobeColumnScratch.resize(particles.size() * binScratch.size());
+    for (Particle& particle : particles)
+        particle.reset(Pos(0, 0), Pos(1, 0), bins, 1.0f, 0.0f);
 }
 
 void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_t bins_, int32_t index,

@@ -15,12 +15,20 @@ struct ConvolutionChannel;
 struct RoomModel;
 struct SourceModel;
 
+// The length of every response a simulation writes.
+constexpr float kResponseSeconds = 7.5f;  // s
+
 // Real-time contract: the first `setup` allocates the particles and frames; later set-ups
 // of the same bin count and `advance` allocate nothing. Audio thread of the source's owner,
 // under the scene's shared hold; writes only its own members and the channels at its index.
 struct SourceSimulation {
     SourceSimulation();
 
+    // Allocates what a set-up for `bins` needs (frames, particles, scratch), so that set-up
+    // allocates nothing. [any thread, before the simulation is handed to its audio thread]
+    void prepare(int32_t bins, float sampleRate);
+    // The bin count `prepare` or the last set-up sized the simulation for; -1 before either.
+    int32_t preparedBins() const { return bins; }
     // Restarts for the source at `index` of the room's sources: IRs zeroed, crossfades
     // started, particles at the source. Walls, patterns and atmosphere must be prepared.
     void setup(const SourceModel& source, RoomModel& room, int32_t bins, int32_t index, float sampleRate);

@@ -8,16 +8,20 @@
 #include <memory>
 #include <vector>
 
-// Real-time contract: the convolver is laid out (allocating) at the first `process` and
-// again after the IR's sample count changed (`setIrSeconds`, `restart`, which then resize
-// the IR); otherwise only the two scratch vectors grow, when a block is longer than any
-// before. Audio thread of the owning instance, under the scene's shared hold.
+// Real-time contract: the convolver is laid out (allocating) by `layOut`, or else at the
+// first `process`, and again after the IR's sample count changed (`setIrSeconds`,
+// `restart`, which then resize the IR); otherwise only the scratch vectors grow, when a
+// block is longer than any before. Audio thread of the owning instance, under the scene's
+// shared hold; `layOut` on any thread before the channel is handed over.
 struct ConvolutionChannel {
     ConvolutionChannel(float irSeconds, float sampleRate);
     ~ConvolutionChannel();
     ConvolutionChannel(const ConvolutionChannel&) = delete;
     ConvolutionChannel& operator=(const ConvolutionChannel&) = delete;
 
+    // Lays the convolver out for the IR's length and sizes the scratch for blocks of up to
+    // `frames`, so a channel made ahead of its audio thread allocates nothing there.
+    void layOut(uint64_t frames);
     // Sets the IR length at the channel's rate. When the sample count changes (other seconds
     // or another rate) the IR is resized and the convolver laid out again at the next block.
     void setIrSeconds(float seconds);

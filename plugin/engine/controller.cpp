@@ -32,10 +32,13 @@ Controller::Controller()
     // Built here on the main thread, so the first restart on an audio thread does not pay for it.
     intensityTable();
     resetRoom();
+    objects.start();
 }
 
 Controller::~Controller()
 {
+    // The worker reads the scene: it stops before any of it goes.
+    objects.stop();
     destroySimulations();
     for (MicModel& mic : room.mics)
         mic.destroyChannels();
@@ -136,8 +139,12 @@ bool Controller::reclaimOwner(uint32_t current, uint32_t restored)
 
 void Controller::attachInstance()
 {
-    ExclusiveHold hold(room.queue);
-    ++liveInstances;
+    {
+        ExclusiveHold hold(room.queue);
+        ++liveInstances;
+    }
+    // The instance's first block adds its default source: its channels wait in the stock.
+    restock();
 }
 
 void Controller::detachInstance()
@@ -180,6 +187,9 @@ void Controller::setSampleRate(float rate)
     }
     room.dirty = 1;
     dirty = true;
+    // Every channel is laid out for the old rate: the new ones can be built before the
+    // set-ups ask for them.
+    objects.wake();
 }
 
 void Controller::update()
@@ -235,6 +245,34 @@ void Controller::resizeSourceTables()
     }
 }
 
+namespace {
+
+// A channel's crossfade is 0.2 s at 48 kHz, 9600 samples at any scene rate: channels were
+// first made at 48 kHz and fix their crossfade when made.
+constexpr uint64_t kCrossfadeSamples = 9600;
+
+constexpr float kSetupPeriod = 0.25f;  // s
+
+// A set-up fills its source's entries under the shared hold, while the stock's worker
+// counts the empty ones under its own: both sides go through these.
+template <typename T>
+T* loadEntry(T* const& entry)
+{
+    return __atomic_load_n(&entry, __ATOMIC_RELAXED);
+}
+template <typename T>
+void storeEntry(T*& entry, T* value)
+{
+    __atomic_store_n(&entry, value, __ATOMIC_RELAXED);
+}
+
+bool fitsScene(const ConvolutionChannel& channel, float sampleRate)
+{
+    return channel.sampleRate == sampleRate && channel.irSamples == channelSamples(kResponseSeconds, sampleRate);
+}
+
+}  // namespace
+
 void Controller::runTimers(uint32_t frames, uint32_t ownerId)
 {
     const float elapsed = static_cast<float>(frames) / sampleRate;
@@ -243,7 +281,7 @@ void Controller::runTimers(uint32_t frames, uint32_t ownerId)
         if (source.owner != ownerId)
             continue;
         source.setupTimer += elapsed;
-        if (source.setupTimer < 0.25f)
+        if (source.setupTimer < kSetupPeriod)
             continue;
         source.setupTimer = 0;
         if (source.dirty)
@@ -251,30 +289,67 @@ void Controller::runTimers(uint32_t frames, uint32_t ownerId)
     }
 }
 
-namespace {
-
-// A new channel is made for 10 s at 48 kHz; the simulation's set-up then gives it the
-// scene's rate and the 7.5 s response. The 48 kHz stays in its crossfade, which the
-// channel fixes when it is made: 0.2 s of it, 9600 samples, at any scene rate.
-constexpr float kNewChannelSeconds = 10.0f;
-constexpr float kNewChannelRate = 48000.0f;  // Hz
-
-}  // namespace
+StockOrder Controller::stockOrder()
+{
+    SharedHold hold(room.queue);
+    StockOrder order;
+    order.irSeconds = kResponseSeconds;
+    order.sampleRate = sampleRate;
+    order.bins = bins;
+    order.crossfadeSamples = kCrossfadeSamples;
+    // Only empty entries count: a filled one may be replaced by its owner meanwhile, so
+    // this thread never looks into it. (A channel of another rate is emptied at its set-up.)
+    for (size_t i = 0; i < room.sources.size(); ++i) {
+        if (i >= simulations.size() || loadEntry(simulations[i]) == nullptr)
+            ++order.simulations;
+        for (const MicModel& mic : room.mics)
+            if (i >= mic.channels.size() || loadEntry(mic.channels[i]) == nullptr)
+                ++order.channels;
+    }
+    size_t coming = liveInstances > ownerIds.size() ? liveInstances - ownerIds.size() : 0;
+    for (uint32_t owner : ownerIds)
+        if (std::none_of(room.sources.begin(), room.sources.end(),
+                         [owner](const SourceModel& s) { return s.owner == owner; }))
+            ++coming;
+    order.simulations += coming;
+    order.channels += coming * room.mics.size();
+    return order;
+}
 
 void Controller::setUpSource(size_t i)
 {
-    room.sources[i].dirty = 0;
+    SourceModel& source = room.sources[i];
     // The update sized every table to the source count, so this only fills entry i, which
-    // no other instance reads.
+    // no other instance reads. A set-up restarts every channel of the source: all must be
+    // there first, taken ready from the stock. Until then the source stays dirty and tries
+    // again at the next block; its missing channels are silent, the others play on.
+    bool ready = true;
     for (MicModel& mic : room.mics) {
         if (mic.channels.size() < room.sources.size())
             mic.channels.resize(room.sources.size(), nullptr);
-        if (mic.channels[i] == nullptr)
-            mic.channels[i] = createChannel(kNewChannelSeconds, kNewChannelRate);
+        ConvolutionChannel*& entry = mic.channels[i];
+        ConvolutionChannel* channel = entry;
+        if (channel != nullptr && !fitsScene(*channel, sampleRate)) {
+            // Laid out for another rate: a new layout would allocate here.
+            storeEntry(entry, static_cast<ConvolutionChannel*>(nullptr));
+            destroyChannel(channel);
+            channel = nullptr;
+        }
+        if (channel == nullptr) {
+            channel = objects.takeChannel(kResponseSeconds, sampleRate);
+            storeEntry(entry, channel);
+        }
+        ready = ready && channel != nullptr;
     }
     if (simulations[i] == nullptr)
-        simulations[i] = createSimulation();
-    simulations[i]->setup(room.sources[i], room, bins, static_cast<int32_t>(i), sampleRate);
+        storeEntry(simulations[i], objects.takeSimulation(bins));
+    if (!ready || simulations[i] == nullptr) {
+        objects.wake();
+        source.setupTimer = kSetupPeriod;
+        return;
+    }
+    source.dirty = 0;
+    simulations[i]->setup(source, room, bins, static_cast<int32_t>(i), sampleRate);
 }
 
 void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId)
@@ -386,6 +461,15 @@ bool Controller::loadState(const nlohmann::json& document, int64_t id)
 {
     if (id == stateId)
         return true;
+    if (!applyState(document, id))
+        return false;
+    // The restored sources' and microphones' channels, built here rather than in a block.
+    restock();
+    return true;
+}
+
+bool Controller::applyState(const nlohmann::json& document, int64_t id)
+{
     ExclusiveHold hold(room.queue);
 
     // Every part is read into a draft first: a document with one bad value changes nothing.

@@ -5,6 +5,7 @@
 #include "acoustics/atmosphere.h"
 #include "acoustics/simulation_budget.h"
 #include "engine/edit_protocol.h"
+#include "engine/object_stock.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 
@@ -15,7 +16,8 @@
 #include <vector>
 
 // Real-time contract: `process` blocks only on the scene lock; the scene update it may run
-// allocates (records, tables) on the audio thread by design. Everything else is main thread.
+// allocates (records, tables) on the audio thread by design, but channels and simulations
+// come ready from the object stock. Everything else is main thread.
 class Controller {
 public:
     Controller();
@@ -38,8 +40,9 @@ public:
     // [main; takes the queue exclusive]
     bool reclaimOwner(uint32_t current, uint32_t restored);
 
-    // Live plug-in instances: the default room returns only when none remains.
-    // [main; exclusive]
+    // Live plug-in instances: the default room returns only when none remains. Attaching
+    // also stocks the objects of the instance's default source.
+    // [main; takes the queue exclusive, then shared]
     void attachInstance();
     void detachInstance();
 
@@ -65,6 +68,10 @@ public:
     void saveState(nlohmann::json& document);
     bool loadState(const nlohmann::json& document, int64_t stateId);
 
+    // Builds now the channels and simulations the scene lacks, which the stock's worker
+    // would otherwise build soon. [main, holding no hold of the queue; takes it shared]
+    void restock() { objects.restock(); }
+
     uint8_t modified = 0;
     View view;
     Atmosphere atmosphere;
@@ -86,6 +93,8 @@ public:
     // clock (`setClock(stoppedClock)`) it bounds nothing, and every block builds the whole
     // look-ahead. [main, before the first block]
     SimulationBudget simulationBudget {steadyClockNanos};
+    // Channels and simulations made off the audio threads, handed over at a set-up.
+    ObjectStock objects {[this] { return stockOrder(); }};
 
 private:
     bool isRegistered(uint32_t id) const;
@@ -95,6 +104,10 @@ private:
     void resizeSourceTables();
     void runTimers(uint32_t frames, uint32_t ownerId);
     void setUpSource(size_t index);
+    // What the scene lacks: objects for every source that has none, and for the default
+    // sources of instances that have none yet. [worker or main; takes the queue shared]
+    StockOrder stockOrder();
+    bool applyState(const nlohmann::json& document, int64_t stateId);
     void advanceSimulations(uint32_t frames, uint32_t ownerId);
     void convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId);
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using nlohmann::json;
@@ -57,6 +59,16 @@ std::unique_ptr<PluginInstance> startedInstance(double rate, int32_t maxBlock = 
 Outputs render(PluginInstance& instance, const std::vector<float>& signal, int32_t block = kMaxBlock)
 {
     return renderMono(instance, signal, block, false);
+}
+
+// `frames` of silence in blocks of kMaxBlock, each taking as long as it lasts.
+void renderPaced(PluginInstance& instance, size_t frames, double rate)
+{
+    const std::vector<float> block(kMaxBlock, 0.0f);
+    for (size_t done = 0; done < frames; done += kMaxBlock) {
+        render(instance, block);
+        std::this_thread::sleep_for(std::chrono::duration<double>(kMaxBlock / rate));
+    }
 }
 
 void append(Outputs& to, const Outputs& more)
@@ -227,6 +239,9 @@ TEST_P(RateChangeWhileRunning, ResponseStillLastsSevenAndAHalfSeconds)
     render(*instance, impulses(framesOf(1.0, c.from), {framesOf(0.3, c.from)}));
     instance->stopProcessing();
     instance->startProcessing(c.to, kMaxBlock);
+    // Channels for the new rate are built beside the audio thread, as a host plays in real
+    // time; this render would otherwise outrun them.
+    renderPaced(*instance, framesOf(0.3, c.to), c.to);
 
     const size_t impulseAt = framesOf(0.5, c.to);
     const Outputs heard = render(*instance, impulses(impulseAt + framesOf(7.5, c.to), {impulseAt}));

@@ -15,8 +15,11 @@ struct Block {
         for (size_t i = 0; i < 8; ++i)
             outputs[i] = storage[i].data();
     }
+    // The test stands in for the object stock's worker: what the scene lacks is built
+    // before the block, so set-ups happen at the same blocks on every run.
     void run(Controller& c, uint32_t frames, uint32_t owner)
     {
+        c.restock();
         const float* in = input.data();
         c.process(&in, outputs.data(), frames, owner);
     }

@@ -31,6 +31,7 @@ inline Outputs render(Controller& c, uint32_t owner, double seconds, long impuls
         if (impulseAt >= 0 && static_cast<size_t>(impulseAt) >= at && static_cast<size_t>(impulseAt) < at + frames)
             input[static_cast<size_t>(impulseAt) - at] = 1.0f;
         const float* in = input.data();
+        c.restock();  // as the stock's worker would, but at the same block on every run
         c.process(&in, outputs.data(), frames, owner);
         for (size_t i = 0; i < 8; ++i)
             heard[i].insert(heard[i].end(), storage[i].begin(), storage[i].end());

@@ -1,25 +1,32 @@
-// The source simulation's real-time contract: once set up, further set-ups of the same size
-// and every advance allocate nothing. Its own program, as it replaces operator new.
+// The real-time contract of the simulation and the Controller's blocks: once set up, further
+// set-ups, every advance and the blocks after an added microphone allocate nothing. Its own
+// program, as it replaces operator new.
 #include "acoustics/atmosphere.h"
 #include "acoustics/source_simulation.h"
 #include "base/random.h"
+#include "base/read_write_queue.h"
 #include "dsp/convolution_channel.h"
+#include "engine/controller.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// Counted only while set, so the test framework's own allocations do not count.
-std::atomic<bool> counting {false};
+// Counted only while set, and only on the thread that set it: neither the test framework
+// nor the object stock's worker counts.
+thread_local bool counting = false;
 std::atomic<long> allocations {0};
 
 void* allocate(std::size_t size)
 {
-    if (counting.load(std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add(1, std::memory_order_relaxed);
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr)
@@ -29,7 +36,7 @@ void* allocate(std::size_t size)
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    if (counting.load(std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add(1, std::memory_order_relaxed);
     std::size_t align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*))
@@ -200,6 +207,74 @@ TEST(SimulationAllocation, AdvanceAndLaterSetupsAllocateNothing)
 
     for (MicModel& m : room.mics)
         delete m.channels[0];
+}
+
+bool anyNonZero(const float* samples, uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i)
+        if (samples[i] != 0.0f)
+            return true;
+    return false;
+}
+
+// The room view's "m" adds a microphone while the music plays: the blocks that follow take
+// its channels ready from the stock (built by the stock's worker meanwhile), and it is heard
+// once they are there; the microphones before it play on.
+TEST(ControllerAllocation, BlocksAfterAnAddedMicrophoneAllocateNothingAndItIsHeardOnceReady)
+{
+    seedRandom(2);
+    Controller c;
+    const uint32_t owner = c.registerOwner(7);
+    c.restock();
+    constexpr uint32_t frames = 256;
+    std::vector<float> input(frames, 0.5f);
+    std::vector<std::vector<float>> storage(8, std::vector<float>(frames, 0.0f));
+    std::vector<float*> outputs;
+    for (std::vector<float>& o : storage)
+        outputs.push_back(o.data());
+    auto block = [&] {
+        const float* in = input.data();
+        c.process(&in, outputs.data(), frames, owner);
+    };
+    for (int i = 0; i < 200; ++i)  // about a second: set up, the first blocks' sizes taken
+        block();
+    ASSERT_EQ(c.room.sources.size(), 1u);
+    ASSERT_EQ(c.room.sources[0].dirty, 0);
+
+    {
+        ExclusiveHold hold(c.room.queue);
+        c.room.addMic(Pos(3, -2), 1, Pos(0, 1), 1, 3, 1);
+        c.markEdit(SceneChange::micAdded);
+    }
+    // The scene update (records, tables, patterns) allocates by design; it runs here, so the
+    // blocks below count only what the set-up, the hand-over and the convolution do.
+    c.update();
+
+    long counted = 0;
+    int silentBlocks = 0;
+    bool othersPlayedOn = true;
+    bool heard = false;
+    {
+        const Counting scope;
+        for (int i = 0; i < 4000 && !heard; ++i) {
+            block();
+            heard = anyNonZero(outputs[2], frames);
+            if (!heard) {
+                ++silentBlocks;
+                othersPlayedOn = othersPlayedOn && anyNonZero(outputs[0], frames);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker builds
+            }
+        }
+        counted = allocations.load();
+    }
+    EXPECT_TRUE(heard) << "the new microphone never sounded";
+    EXPECT_TRUE(othersPlayedOn) << "microphone 1 went silent while the new one waited";
+    EXPECT_GT(silentBlocks, 0) << "the set-up waits for the timer, so the first block is silent";
+    EXPECT_EQ(counted, 0);
+    ASSERT_EQ(c.room.mics.size(), 3u);
+    ASSERT_EQ(c.room.mics[2].channels.size(), 1u);
+    ASSERT_NE(c.room.mics[2].channels[0], nullptr);
+    EXPECT_EQ(c.room.mics[2].channels[0]->irSamples, 360000u);
 }
 
 TEST(SimulationAllocation, TheCounterSeesAllocations)

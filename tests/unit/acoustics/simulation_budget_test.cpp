@@ -299,6 +299,7 @@ Render renderEdit(int64_t stepNanosAfterEdit, uint32_t frames, size_t samplesAft
         }
         const float* in = input.data();
         fakeNow += blockNanos(frames);
+        c.restock();  // as the stock's worker would, but at the same block on every run
         c.process(&in, outputs.data(), frames, owner);
     };
     auto done = [&](bool heard) {

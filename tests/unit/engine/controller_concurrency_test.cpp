@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -102,6 +103,74 @@ TEST(BuiltInPatterns, ConcurrentFirstUseBuildsEachPatternOnce)
             EXPECT_EQ(seen[static_cast<size_t>(t * 6 + type)], micPattern((type + t) % 6));
     for (int type = 0; type < 6; ++type)
         EXPECT_EQ(micPattern(type)->type, type);
+}
+
+}  // namespace
+
+namespace {
+
+// Microphones added on the main thread while three instances play: their channels are built
+// beside the audio threads (by the stock's worker and by the main thread's restocks) and
+// handed over at the blocks' set-ups, until every source has one on every microphone.
+TEST(ControllerConcurrency, ChannelsBuiltBesideSeveralAudioThreadsReachEveryMicrophone)
+{
+    Controller c;
+    std::atomic<bool> stop {false};
+    std::atomic<int> registered {0};
+    std::vector<std::thread> audio;
+    for (uint32_t owner = 1; owner <= 3; ++owner) {
+        audio.emplace_back([&, owner] {
+            const uint32_t id = c.registerOwner(owner);
+            ++registered;
+            std::vector<float> input(128, 0.5f);
+            std::array<std::vector<float>, 8> storage;
+            std::array<float*, 8> outputs {};
+            for (size_t i = 0; i < 8; ++i) {
+                storage[i].assign(128, 0.0f);
+                outputs[i] = storage[i].data();
+            }
+            while (!stop) {
+                const float* in = input.data();
+                c.process(&in, outputs.data(), 128, id);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+    }
+    while (registered < 3)
+        std::this_thread::yield();
+    for (int m = 0; m < 3; ++m) {
+        {
+            ExclusiveHold hold(c.room.queue);
+            c.room.addMic(Pos(static_cast<float>(m), 2), 1, Pos(0, 1), 1, static_cast<uint8_t>(3 + m), 0);
+            c.markEdit(SceneChange::micAdded);
+        }
+        if (m == 1)
+            c.restock();  // the main thread builds too, beside the worker
+    }
+
+    auto complete = [&] {
+        ExclusiveHold hold(c.room.queue);  // the set-ups write their sources under the shared hold
+        if (c.dirty || c.room.sources.size() != 3)
+            return false;
+        for (size_t i = 0; i < c.room.sources.size(); ++i) {
+            if (c.room.sources[i].dirty || c.simulations[i] == nullptr)
+                return false;
+            for (const MicModel& mic : c.room.mics)
+                if (mic.channels.size() != c.room.sources.size() || mic.channels[i] == nullptr)
+                    return false;
+        }
+        return true;
+    };
+    bool done = false;
+    for (int i = 0; i < 3000 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        done = complete();
+    }
+    stop = true;
+    for (std::thread& t : audio)
+        t.join();
+    EXPECT_TRUE(done) << "some source never got all its channels";
+    EXPECT_EQ(c.room.mics.size(), 5u);
 }
 
 }  // namespace
