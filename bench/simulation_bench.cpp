@@ -117,6 +117,7 @@ public:
     Instance() : controller(std::make_unique<Controller>()), outputs(8, std::vector<float>(kFrames))
     {
         controller->simulationBudget.setClock(benchClock);
+        controller->attachInstance();  // as a plug-in instance made on the main thread
         owner = controller->registerOwner(1);
         Noise noise {12345};
         input.resize(kFrames);
@@ -389,8 +390,8 @@ void benchScene(const char* title, bool smallRoom, const Options& o)
 // every plug-in instance shares the process's scene, cycles of one block of every owner.
 
 constexpr int kOwnerCount = 8;
-// Cycles watched after an instance joins or a microphone is added: the layout happens in
-// the first of them.
+// Cycles watched after an instance joins or a microphone is added: the set-up with channels
+// from the object stock happens in the first of them, or once the stock's worker has them.
 constexpr int kJoinCycles = 20;
 
 class Host {
@@ -407,7 +408,13 @@ public:
 
     double blockSeconds() const { return frames / static_cast<double>(controller.sampleRate); }
 
-    void addOwner() { owners.push_back(controller.registerOwner(static_cast<uint32_t>(owners.size() + 1))); }
+    // As a plug-in instance joins: attached when made on the main thread (which stocks the
+    // channels of its default source), registered in its first block.
+    void addOwner()
+    {
+        controller.attachInstance();
+        owners.push_back(controller.registerOwner(static_cast<uint32_t>(owners.size() + 1)));
+    }
 
     // One host cycle: a block of each owner; the thread CPU seconds of the blocks together
     // (this machine may be shared: CPU time leaves out the time other programs took), and
@@ -584,8 +591,9 @@ EditSummary benchAllEdits(const Options& o)
     }
     std::printf("  (worst ms: CPU time of the worst cycle, every owner's block summed; share: of the block's\n"
                 "  duration; heard: every channel's refresh has reached the response's end, the crossfade of\n"
-                "  %.0f ms out of the old response having begun at the edit; the join and microphone cases lay\n"
-                "  out channels on the audio thread and are not bounded by the budget)\n",
+                "  %.0f ms out of the old response having begun at the edit; the join and microphone cases take\n"
+                "  their channels laid out from the object stock; every set-up, and the steps each block's\n"
+                "  refresh needs, run outside the budget)\n",
                 200.0);
     return summary;
 }
