@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -441,6 +442,15 @@ public:
                 return false;
         return true;
     }
+    // Every source set up since the edit: the block of its set-up takes in the first range
+    // of the new response, which the crossfade brings in from then on.
+    bool begun() const
+    {
+        for (const SourceModel& source : controller.room.sources)
+            if (source.dirty)
+                return false;
+        return true;
+    }
     bool heard() const
     {
         if (!written())
@@ -466,6 +476,10 @@ private:
 struct EditRun {
     double worstCycleMs = 0;  // CPU of the blocks of every owner in one cycle, summed
     double worstWallMs = 0;
+    int worstCycleSteps = 0;  // simulation steps in the worst cycle
+    int worstCycleSetups = 0;  // set-ups in the worst cycle
+    double beginsMs = 0;  // audio time from the edit until every new response begins to be heard
+    double worstBeginsMs = 0;  // of several edits
     double writtenMs = 0;  // audio time from the edit until the responses are fully written
     double heardMs = 0;  // ... until every channel's refresh has reached the response's end
 };
@@ -474,10 +488,34 @@ EditRun runEdit(Host& host, int cycleLimit = kBlockLimit)
 {
     EditRun run;
     const double blockMs = 1e3 * host.blockSeconds();
+    const Controller& c = host.controller;
+    std::vector<int32_t> stepsBefore;
+    std::vector<uint8_t> dirtyBefore;
     for (int b = 1; b <= cycleLimit; ++b) {
+        stepsBefore.assign(c.simulations.size(), 0);
+        for (size_t i = 0; i < c.simulations.size(); ++i)
+            stepsBefore[i] = c.simulations[i] != nullptr ? c.simulations[i]->stepCount : 0;
+        dirtyBefore.clear();
+        for (const SourceModel& source : c.room.sources)
+            dirtyBefore.push_back(source.dirty);
         double wall = 0;
-        run.worstCycleMs = std::max(run.worstCycleMs, 1e3 * host.cycle(wall));
+        const double cycleMs = 1e3 * host.cycle(wall);
+        if (cycleMs > run.worstCycleMs) {
+            run.worstCycleMs = cycleMs;
+            run.worstCycleSteps = 0;
+            run.worstCycleSetups = 0;
+            for (size_t i = 0; i < c.simulations.size(); ++i) {
+                const int32_t now = c.simulations[i] != nullptr ? c.simulations[i]->stepCount : 0;
+                const int32_t before = i < stepsBefore.size() ? stepsBefore[i] : 0;
+                // A set-up starts the count again.
+                const bool setUp = i < dirtyBefore.size() && dirtyBefore[i] && !c.room.sources[i].dirty;
+                run.worstCycleSteps += setUp || now < before ? now : now - before;
+                run.worstCycleSetups += setUp ? 1 : 0;
+            }
+        }
         run.worstWallMs = std::max(run.worstWallMs, 1e3 * wall);
+        if (run.beginsMs == 0 && host.begun())
+            run.beginsMs = b * blockMs;
         if (run.writtenMs == 0 && host.written())
             run.writtenMs = b * blockMs;
         if (host.heard()) {
@@ -494,7 +532,16 @@ void restartAll(Host& host)
     host.controller.room.markSourcesForSetup();
 }
 
+// An edit as the editor makes one (an atmosphere knob turn): every source is marked, and
+// each is set up at its own timer's next tick.
+void editAll(Host& host)
+{
+    ExclusiveHold hold(host.controller.room.queue);
+    host.controller.markEdit(SceneChange::atmosphere);
+}
+
 struct EditFigures {
+    EditRun edit;  // one instance, edits through the editor at moments spread over the timer
     EditRun one;  // the worst block and the median times of the restarts of one instance
     EditRun all;  // 8 instances restarting in one cycle
     EditRun join;  // the kJoinCycles from a new instance's first block
@@ -506,6 +553,13 @@ EditRun worstAndMedian(const std::vector<EditRun>& runs)
     EditRun r;
     r.worstCycleMs = maximum(column(runs, &EditRun::worstCycleMs));
     r.worstWallMs = maximum(column(runs, &EditRun::worstWallMs));
+    for (const EditRun& run : runs) {
+        if (run.worstCycleMs == r.worstCycleMs) {
+            r.worstCycleSteps = run.worstCycleSteps;
+            r.worstCycleSetups = run.worstCycleSetups;
+        }
+    }
+    r.beginsMs = median(column(runs, &EditRun::beginsMs));
     r.writtenMs = median(column(runs, &EditRun::writtenMs));
     r.heardMs = median(column(runs, &EditRun::heardMs));
     return r;
@@ -527,6 +581,25 @@ EditFigures benchEdits(bool smallRoom, uint32_t frames, const Options& o)
         runs.push_back(runEdit(host));
     }
     f.one = worstAndMedian(runs);
+
+    // Edits at moments spread over the set-up timer's period, so the wait for the next tick
+    // is sampled (at least 8 of them).
+    runs.clear();
+    const int edits = std::max(8, o.restarts);
+    const int period = static_cast<int>(std::ceil(0.25 * kRate / frames));
+    for (int r = 0; r < edits; ++r) {
+        for (int b = 0; b < (r * 7) % period; ++b) {
+            double wall = 0;
+            host.cycle(wall);
+        }
+        editAll(host);
+        runs.push_back(runEdit(host));
+    }
+    f.edit = worstAndMedian(runs);
+    double worstBegins = 0;
+    for (const EditRun& run : runs)
+        worstBegins = std::max(worstBegins, run.beginsMs);
+    f.edit.worstBeginsMs = worstBegins;
 
     // A new instance joins while the first plays: its first block adds its source and lays
     // out its channels.
@@ -552,11 +625,13 @@ EditFigures benchEdits(bool smallRoom, uint32_t frames, const Options& o)
     return f;
 }
 
-// Largest share of a block's duration over the cases the budget bounds (one instance and
-// 8 instances restarting), and the default room's time until heard at 512 frames.
+// Largest share of a block's duration over every case (one instance and 8 instances
+// restarting, an instance joining, a microphone added), and the default room's time until
+// heard at 512 frames.
 struct EditSummary {
     double worstShare = 0;
-    double heardMs = 0;
+    double heardMs = 0;  // median over the editor's edits
+    double worstHeardMs = 0;
 };
 
 EditSummary benchAllEdits(const Options& o)
@@ -565,8 +640,8 @@ EditSummary benchAllEdits(const Options& o)
     const uint32_t sizes[3] = {128, 256, 512};
     std::printf("\nedits (every source restarted), %s; host cycles paced to their block's duration:\n",
                 benchClock == stoppedClock ? "no simulation budget" : "simulation budget of a quarter block");
-    std::printf("  %-8s%7s%9s  %-18s%10s%8s%10s%12s%12s\n", "room", "frames", "block ms", "case", "worst ms", "share",
-                "wall ms", "written ms", "heard ms");
+    std::printf("  %-8s%7s%9s  %-18s%10s%8s%10s%7s%8s%12s%12s%12s\n", "room", "frames", "block ms", "case", "worst ms",
+                "share", "wall ms", "steps", "set-ups", "heard ms", "written ms", "complete ms");
     for (int room = 0; room < 2; ++room) {
         for (uint32_t frames : sizes) {
             const EditFigures f = benchEdits(room == 1, frames, o);
@@ -575,23 +650,31 @@ EditSummary benchAllEdits(const Options& o)
             auto row = [&](const char* label, const EditRun& r, bool times) {
                 std::printf("  %-8s%7u%9.3f  %-18s%10.3f%8.3f%10.3f", name, frames, blockMs, label, r.worstCycleMs,
                             r.worstCycleMs / blockMs, r.worstWallMs);
+                std::printf("%7d%8d%12.1f", r.worstCycleSteps, r.worstCycleSetups, r.beginsMs);
                 if (times && r.heardMs > 0)
                     std::printf("%12.1f%12.1f", r.writtenMs, r.heardMs);
                 std::printf("\n");
             };
+            row("editor edit", f.edit, true);
             row("one instance", f.one, true);
             row("8 instances (sum)", f.all, true);
             row("instance joins", f.join, false);
             row("microphone added", f.mic, false);
             summary.worstShare =
-                std::max({summary.worstShare, f.one.worstCycleMs / blockMs, f.all.worstCycleMs / blockMs});
-            if (room == 0 && frames == 512)
-                summary.heardMs = f.one.heardMs;
+                std::max({summary.worstShare, f.edit.worstCycleMs / blockMs, f.one.worstCycleMs / blockMs,
+                          f.all.worstCycleMs / blockMs, f.join.worstCycleMs / blockMs, f.mic.worstCycleMs / blockMs});
+            if (room == 0 && frames == 512) {
+                summary.heardMs = f.edit.beginsMs;
+                summary.worstHeardMs = f.edit.worstBeginsMs;
+            }
         }
     }
     std::printf("  (worst ms: CPU time of the worst cycle, every owner's block summed; share: of the block's\n"
-                "  duration; heard: every channel's refresh has reached the response's end, the crossfade of\n"
-                "  %.0f ms out of the old response having begun at the edit; the join and microphone cases take\n"
+                "  duration; steps, set-ups: in that cycle; heard: from the edit until every source is set up\n"
+                "  and the block of its set-up has taken in the new response's first range, which the crossfade\n"
+                "  of %.0f ms brings in (an editor edit waits for the source's set-up timer, which ticks every\n"
+                "  0.25 s; the restarts below reset it); written: the responses fully written; complete:\n"
+                "  every channel's refresh has reached the response's end, one block per block; the join and microphone cases take\n"
                 "  their channels laid out from the object stock; every set-up, and the steps each block's\n"
                 "  refresh needs, run outside the budget)\n",
                 200.0);
@@ -635,6 +718,8 @@ int main(int argc, char** argv)
     benchScene("default room", false, o);
     benchScene("2 x 2 m room (microphones at (-0.5, -0.5) and (0.5, -0.5))", true, o);
     const EditSummary edits = benchAllEdits(o);
+    std::printf("editor edits at 512 frames in the default room: heard after %.1f ms (median), %.1f ms at worst\n",
+                edits.heardMs, edits.worstHeardMs);
     std::printf("worst_block_share: %.3f\n", edits.worstShare);
     std::printf("edit_heard_ms: %.1f\n", edits.heardMs);
     return 0;
