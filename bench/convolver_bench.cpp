@@ -553,7 +553,7 @@ int main(int argc, char** argv)
         channel = layoutBytes(c);
     }
     channel += static_cast<double>(sizeof(float) * kIrLen);
-    std::printf("channel_mb: %.2f\n", channel / 1048576.0);
+    std::printf("channel_mb: %.2f\n", channel / 1e6);  // 10^6 bytes, the unit of the 8 MB budget
     std::printf("ratio_vs_zita_512: %.3f\n", ratio);
     return 0;
 }

@@ -94,9 +94,10 @@ public:
     // Re-transforms the partitions the closed range [start, start + count] touches into
     // the current set (and the previous one while no crossfade runs). True when the range
     // was taken. False, with nothing changed, when a crossfade runs and the spare partitions
-    // cannot hold every touched partition that both sets still share: only a caller that
-    // refreshes far more than one block's range per block during a crossfade meets this.
-    // It brings the same range in again later; once the crossfade has ended that succeeds.
+    // cannot hold every touched partition that both sets still share. The spares cover the
+    // engine's refreshes (one block's range per block from the response's start after each
+    // restart, blocks up to 8192 frames), so only other callers meet this: they give the
+    // same range again later, which succeeds at the latest once the crossfade has ended.
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
     // The current set becomes the previous one and is crossfaded out over `length` output
     // samples while the current set (refreshed range by range) fades in. A set that never
@@ -121,7 +122,7 @@ public:
     // IR partition buffers laid out (one per partition plus the spares), and spares free now.
     size_t irPartitionBuffers() const { return irPartitions.size(); }
     size_t freeSpares() const { return spares.size(); }
-    // Bytes held on the heap: spectra, sample buffers, output scratch and the transforms'
+    // Bytes held on the heap: spectra, sample buffers, output scratch and the transform's
     // scratch.
     size_t heapBytes() const;
 
