@@ -132,15 +132,11 @@ size_t warmupSamples(size_t block)
     return roundUp(kRestartPeriod, block);
 }
 
+// What the laid-out convolver holds: input spectra, the IR partition buffers with their
+// spares, running sums, sample buffers and scratch.
 double layoutBytes(const fftconvolver::TwoStageFFTConvolver& c)
 {
-    double bytes = 0;
-    for (const fftconvolver::FFTConvolver* f : {&c.head(), &c.firstTail(), &c.tail()}) {
-        const double bins = static_cast<double>(f->partitionSize() + 1);
-        // re and im, for the input spectra and the previous and the current IR set
-        bytes += static_cast<double>(f->partitionCount()) * bins * 2 * sizeof(float) * 3;
-    }
-    return bytes;
+    return static_cast<double>(c.heapBytes());
 }
 
 Result runVelmor(size_t block, bool restart, std::vector<float>& ir, const std::vector<float>& x, double seconds,
@@ -492,7 +488,7 @@ int main(int argc, char** argv)
         steady.push_back(std::move(s));
         restart.push_back(std::move(r));
     }
-    std::printf("velmor layout estimate: %.2f MB per channel (partitions x bins x re/im x 4 B x 3 sets)\n",
+    std::printf("velmor layout: %.2f MB per convolver (spectra, IR partitions and spares, buffers)\n",
                 layout / 1048576.0);
 
     // Cross-checks: the same linear convolution from silence, zita shifted by the latency found.
@@ -548,6 +544,16 @@ int main(int argc, char** argv)
             if (r.ok)
                 std::printf("  worst block <= %.1f ms, %-20s %4zu: %.3f ms %s\n", kGoalWorstMs, r.name.c_str(), r.block,
                             r.worstMs, verdict(r.worstMs <= kGoalWorstMs));
+    // One channel: a 360000-sample convolver at 512/4096 holding its response, and the response.
+    double channel = layout;
+    if (channel == 0) {
+        fftconvolver::TwoStageFFTConvolver c;
+        c.init(kHeadBlock, kTailBlock, ir.data(), ir.size());
+        c.updateIRRange(ir.data(), ir.size(), 0, static_cast<int32_t>(ir.size()));
+        channel = layoutBytes(c);
+    }
+    channel += static_cast<double>(sizeof(float) * kIrLen);
+    std::printf("channel_mb: %.2f\n", channel / 1e6);  // 10^6 bytes, the unit of the 8 MB budget
     std::printf("ratio_vs_zita_512: %.3f\n", ratio);
     return 0;
 }

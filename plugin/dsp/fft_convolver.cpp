@@ -41,6 +41,26 @@ void copySpectrum(SplitComplex& to, const SplitComplex& from)
     std::memcpy(to.im.data(), from.im.data(), sizeof(float) * to.size);
 }
 
+// Spare IR partitions for the refreshes during a crossfade. The engine refreshes one block's
+// range per block from the response's start, and its crossfade (9600 samples) ends less
+// than one partition later (a convolver given whole blocks counts them at block ends), so
+// the ranges it gives while one runs end before 9600 + blockSize + 8192 (its longest block)
+// samples of the response. Partitions changed in a crossfade and not refreshed since lie
+// there too, as each restart walks that stretch again.
+size_t spareCount(size_t blockSize, size_t segCount, size_t irOffset)
+{
+    constexpr size_t kCrossfade = 9600, kLongestBlock = 8192;
+    const size_t reach = kCrossfade + blockSize + kLongestBlock;
+    if (reach <= irOffset)
+        return 0;
+    return std::min(segCount, (reach - 1 - irOffset) / blockSize + 1);
+}
+
+size_t spectrumBytes(const SplitComplex& s)
+{
+    return sizeof(SplitComplex) + 2 * sizeof(float) * s.size;
+}
+
 }  // namespace
 
 void SplitComplex::copyFrom(const SplitComplex& other)
@@ -68,19 +88,18 @@ FFTConvolver::~FFTConvolver()
 void FFTConvolver::reset()
 {
     segments.clear();
+    irPartitions.clear();
     segmentsIrPrevious.clear();
     segmentsIrCurrent.clear();
+    spares.clear();
     inputBuffer.resize(0);
-    fftBufferPrevious.resize(0);
     fftBuffer.resize(0);
     irFftBuffer.resize(0);
     overlapPrevious.resize(0);
     overlapCurrent.resize(0);
     preMultipliedPrevious.resize(0);
     preMultiplied.resize(0);
-    convPrevious.resize(0);
     conv.resize(0);
-    irDelta.resize(0);
     preMultipliedNext.resize(0);
     pairing = false;
     blockSize = segSize = segCount = fftComplexSize = 0;
@@ -92,10 +111,9 @@ void FFTConvolver::reset()
     currentHeld = previousHeld = false;
     crossfadePosition_ = crossfadeLength_;
     fft.init(0);
-    irFft.init(0);
 }
 
-bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRange*/, size_t irLen)
+bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRange*/, size_t irLen, size_t irOffset)
 {
     reset();
     if (blockSize_ == 0 || irLen == 0)
@@ -107,21 +125,28 @@ bool FFTConvolver::init(size_t blockSize_, const float* /*ir, read by updateIRRa
     fftComplexSize = audiofft::AudioFFT::ComplexSize(segSize);
 
     fft.init(segSize);
-    irFft.init(segSize);
     irFftBuffer.resize(segSize);
-    fftBufferPrevious.resize(segSize);
     fftBuffer.resize(segSize);
+    const size_t spareBuffers = spareCount(blockSize, segCount, irOffset);
+    auto addSpectrum = [&](std::vector<std::unique_ptr<SplitComplex>>& store) {
+        store.push_back(std::make_unique<SplitComplex>());
+        store.back()->resize(fftComplexSize);
+    };
     for (size_t i = 0; i < segCount; ++i) {
-        for (auto* set : {&segments, &segmentsIrPrevious, &segmentsIrCurrent}) {
-            set->push_back(std::make_unique<SplitComplex>());
-            set->back()->resize(fftComplexSize);
-        }
+        addSpectrum(segments);
+        addSpectrum(irPartitions);
     }
+    for (size_t i = 0; i < spareBuffers; ++i)
+        addSpectrum(irPartitions);
+    for (size_t i = 0; i < segCount; ++i)
+        segmentsIrCurrent.push_back(irPartitions[i].get());
+    segmentsIrPrevious = segmentsIrCurrent;  // both zero: equal
+    spares.reserve(spareBuffers);
+    for (size_t i = segCount; i < irPartitions.size(); ++i)
+        spares.push_back(irPartitions[i].get());
     preMultipliedPrevious.resize(fftComplexSize);
     preMultiplied.resize(fftComplexSize);
-    convPrevious.resize(fftComplexSize);
     conv.resize(fftComplexSize);
-    irDelta.resize(fftComplexSize);
     preMultipliedNext.resize(fftComplexSize);
     overlapPrevious.resize(blockSize);
     overlapCurrent.resize(blockSize);
@@ -136,42 +161,71 @@ bool FFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, i
     if (segCount == 0)
         return true;
     const int32_t end = start + count;
+    auto touched = [&](size_t i) {
+        const int32_t offset = static_cast<int32_t>(i * blockSize);
+        return offset + static_cast<int32_t>(blockSize) >= start && offset <= end;
+    };
+    const bool running = crossfading();
+    if (running) {
+        // All of the range or none of it, so a refused range is simply given again.
+        size_t needed = 0;
+        for (size_t i = 0; i < segCount; ++i)
+            needed += (touched(i) && segmentsIrCurrent[i] == segmentsIrPrevious[i]) ? 1 : 0;
+        if (needed > spares.size())
+            return false;
+    }
     for (size_t i = 0; i < segCount; ++i) {
-        const size_t off = i * blockSize;
-        const int32_t offset = static_cast<int32_t>(off);
-        if (!(offset + static_cast<int32_t>(blockSize) >= start && offset <= end))
+        if (!touched(i))
             continue;
+        const size_t off = i * blockSize;
         const size_t n = off < irLen ? std::min(irLen - off, blockSize) : 0;
         currentHeld = true;
         irFftBuffer.clear();
         if (n > 0)
             std::memcpy(irFftBuffer.data(), ir + off, sizeof(float) * n);
-        SplitComplex& partition = *segmentsIrCurrent[i];
+        SplitComplex& irDelta = conv;  // free outside process
+        SplitComplex* const old = segmentsIrCurrent[i];
+        SplitComplex* const previous = segmentsIrPrevious[i];
+        const bool shared = old == previous;
         // Between blocks a term of this partition may already be in a sum prepared for the
         // coming block: correct it by the change of the spectrum.
         const bool between = inputBufferFill == 0 && i >= 1;
         const bool inCurrentSum = between && holdsTerm(i, preparedCurrent);
-        const bool inPreviousSum = between && !crossfading() && preparingPrevious && holdsTerm(i, preparedPrevious);
+        const bool inPreviousSum = between && !running && preparingPrevious && holdsTerm(i, preparedPrevious);
         // The sum of the block after the coming one, also inside a block.
         const bool inNextSum = pairing && i >= 2 && i <= preparedCurrent;
-        if (inCurrentSum || inNextSum)
-            copySpectrum(irDelta, partition);
-        irFft.fft(irFftBuffer.data(), partition.re.data(), partition.im.data());
+        // A shared spectrum is the previous set's old one too: one change serves both sums.
+        const bool deltaFromOld = inCurrentSum || inNextSum || (inPreviousSum && shared);
+        if (deltaFromOld)
+            copySpectrum(irDelta, *old);
+        SplitComplex* partition = old;
+        if (running && shared) {
+            // The previous set still plays the old spectrum.
+            partition = spares.back();
+            spares.pop_back();
+            segmentsIrCurrent[i] = partition;
+        }
+        fft.fft(irFftBuffer.data(), partition->re.data(), partition->im.data());
         const SplitComplex& input = *segments[(current + i) % segCount];
-        if (inCurrentSum || inNextSum)
-            subtractFrom(irDelta, partition);
+        if (deltaFromOld)
+            subtractFrom(irDelta, *partition);
         if (inCurrentSum)
             cma(preMultiplied, irDelta, input);
         if (inNextSum)
             cma(preMultipliedNext, irDelta, *segments[(current + i - 1) % segCount]);
-        if (!crossfading()) {
-            SplitComplex& previous = *segmentsIrPrevious[i];
+        if (!running) {
             if (inPreviousSum) {
-                copySpectrum(irDelta, previous);
-                subtractFrom(irDelta, partition);
+                if (!shared) {
+                    copySpectrum(irDelta, *previous);
+                    subtractFrom(irDelta, *partition);
+                }
                 cma(preMultipliedPrevious, irDelta, input);
             }
-            copySpectrum(previous, partition);
+            if (!shared) {
+                // Equal again: the previous set's own buffer is free.
+                spares.push_back(previous);
+                segmentsIrPrevious[i] = partition;
+            }
             previousHeld = true;
         }
     }
@@ -191,8 +245,7 @@ void FFTConvolver::swapIRSets()
     std::swap(currentHeld, previousHeld);
     if (!previousHeld)
         crossfadePosition_ = crossfadeLength_;  // fading from silence would only lower the start
-    for (size_t i = 0; i < segCount; ++i)
-        segmentsIrPrevious[i].swap(segmentsIrCurrent[i]);
+    segmentsIrPrevious.swap(segmentsIrCurrent);
     if (segCount == 0)
         return;
     if (previousRanAtLastBlockEnd) {
@@ -219,8 +272,8 @@ void FFTConvolver::swapIRSets()
     }
 }
 
-void FFTConvolver::accumulate(SplitComplex& sum, SplitComplex* nextSum,
-                              const std::vector<std::unique_ptr<SplitComplex>>& set, size_t& next, size_t limit)
+void FFTConvolver::accumulate(SplitComplex& sum, SplitComplex* nextSum, const std::vector<SplitComplex*>& set,
+                              size_t& next, size_t limit)
 {
     const size_t last = segCount;  // the step that adds term 1
     for (; next < limit; ++next) {
@@ -295,6 +348,7 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         return;
 
     const bool running = crossfading();
+    SampleBuffer& fftBufferPrevious = irFftBuffer;  // a refresh's scratch, free inside process
     size_t processed = 0;
     while (processed < len) {
         const size_t fill = inputBufferFill;
@@ -324,8 +378,8 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         fft.ifft(fftBuffer.data(), conv.re.data(), conv.im.data());
         sumArrays(outputCurrent.data() + processed, fftBuffer.data() + fill, overlapCurrent.data() + fill, processing);
         if (running) {
-            multiplyAdd(convPrevious, preMultipliedPrevious, spectrum, *segmentsIrPrevious[0]);
-            fft.ifft(fftBufferPrevious.data(), convPrevious.re.data(), convPrevious.im.data());
+            multiplyAdd(conv, preMultipliedPrevious, spectrum, *segmentsIrPrevious[0]);
+            fft.ifft(fftBufferPrevious.data(), conv.re.data(), conv.im.data());
             sumArrays(outputPrevious.data() + processed, fftBufferPrevious.data() + fill, overlapPrevious.data() + fill,
                       processing);
         }
@@ -359,6 +413,27 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         applyCrossfade(output, len);
     else
         std::memcpy(output, outputCurrent.data(), sizeof(float) * len);
+}
+
+size_t FFTConvolver::heapBytes() const
+{
+    size_t bytes = 0;
+    for (const auto* store : {&segments, &irPartitions}) {
+        bytes += store->capacity() * sizeof(std::unique_ptr<SplitComplex>);
+        for (const auto& spectrum : *store)
+            bytes += spectrumBytes(*spectrum);
+    }
+    for (const auto* set : {&segmentsIrPrevious, &segmentsIrCurrent, &spares})
+        bytes += set->capacity() * sizeof(SplitComplex*);
+    for (const SplitComplex* s : {&preMultipliedPrevious, &preMultiplied, &conv, &preMultipliedNext})
+        bytes += spectrumBytes(*s) - sizeof(SplitComplex);
+    for (const SampleBuffer* b : {&inputBuffer, &fftBuffer, &irFftBuffer, &overlapPrevious, &overlapCurrent})
+        bytes += sizeof(float) * b->size();
+    bytes += sizeof(float) * (outputPrevious.capacity() + outputCurrent.capacity());
+    // The transform keeps n real samples and n / 2 + 1 complex bins of scratch.
+    if (fft.size() > 0)
+        bytes += sizeof(float) * (fft.size() + 2 * audiofft::AudioFFT::ComplexSize(fft.size()));
+    return bytes;
 }
 
 void FFTConvolver::applyCrossfade(float* output, size_t len)

@@ -86,10 +86,18 @@ public:
     FFTConvolver& operator=(const FFTConvolver&) = delete;
 
     // Lays out partitions for irLen samples; the IR itself is not read (all spectra zero).
-    bool init(size_t blockSize, const float* ir, size_t irLen);
+    // irOffset: samples of a longer response before this part's first one (0 when it stands
+    // alone). Ranges are refreshed from the response's start, so fewer of them reach a later
+    // part during a crossfade, and it lays out fewer spare partitions.
+    bool init(size_t blockSize, const float* ir, size_t irLen, size_t irOffset = 0);
     void reset();
     // Re-transforms the partitions the closed range [start, start + count] touches into
-    // the current set (and the previous one while no crossfade runs). Always true.
+    // the current set (and the previous one while no crossfade runs). True when the range
+    // was taken. False, with nothing changed, when a crossfade runs and the spare partitions
+    // cannot hold every touched partition that both sets still share. The spares cover the
+    // engine's refreshes (one block's range per block from the response's start after each
+    // restart, blocks up to 8192 frames), so only other callers meet this: they give the
+    // same range again later, which succeeds at the latest once the crossfade has ended.
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
     // The current set becomes the previous one and is crossfaded out over `length` output
     // samples while the current set (refreshed range by range) fades in. A set that never
@@ -111,6 +119,12 @@ public:
     int32_t crossfadeLength() const { return crossfadeLength_; }  // samples
     size_t partitionCount() const { return segCount; }
     size_t partitionSize() const { return blockSize; }
+    // IR partition buffers laid out (one per partition plus the spares), and spares free now.
+    size_t irPartitionBuffers() const { return irPartitions.size(); }
+    size_t freeSpares() const { return spares.size(); }
+    // Bytes held on the heap: spectra, sample buffers, output scratch and the transform's
+    // scratch.
+    size_t heapBytes() const;
 
 private:
     // Swaps the sets and their running sums and overlaps; the crossfade fields are set first.
@@ -125,8 +139,8 @@ private:
     bool holdsTerm(size_t i, size_t prepared) const { return i >= 2 ? i < prepared : i == 1 && prepared > segCount; }
     // Runs steps [next, limit) of a set's sum for the coming block and, when nextSum is given,
     // adds partition p + 1 against each step's input spectrum p into the next block's sum.
-    void accumulate(SplitComplex& sum, SplitComplex* nextSum, const std::vector<std::unique_ptr<SplitComplex>>& set,
-                    size_t& next, size_t limit);
+    void accumulate(SplitComplex& sum, SplitComplex* nextSum, const std::vector<SplitComplex*>& set, size_t& next,
+                    size_t limit);
     // The current set's share [preparedCurrent, limit) of the coming block's sum; the first
     // share of a sum decides whether it builds the following block's sum alongside.
     void accumulateCurrent(size_t limit);
@@ -137,24 +151,30 @@ private:
     size_t fftComplexSize = 0;
     size_t current = 0;
     size_t inputBufferFill = 0;
-    audiofft::AudioFFT fft;
-    audiofft::AudioFFT irFft;
+    audiofft::AudioFFT fft;  // also the range refresh's: it keeps nothing between transforms
     std::vector<std::unique_ptr<SplitComplex>> segments;
-    std::vector<std::unique_ptr<SplitComplex>> segmentsIrPrevious;
-    std::vector<std::unique_ptr<SplitComplex>> segmentsIrCurrent;
+    // The IR sets share their partition buffers: a partition equal in both (as a refresh
+    // outside a crossfade leaves it) is one buffer. A refresh during a crossfade gives the
+    // current set a spare for a shared partition; the spare goes back when a refresh outside
+    // a crossfade makes the two equal again. Until then the previous set keeps its old
+    // spectrum, which the next restart fades in again.
+    std::vector<std::unique_ptr<SplitComplex>> irPartitions;  // segCount, then the spares
+    std::vector<SplitComplex*> segmentsIrPrevious;
+    std::vector<SplitComplex*> segmentsIrCurrent;
+    std::vector<SplitComplex*> spares;  // free ones; the capacity for all is reserved by init
     std::vector<float> outputPrevious;
     std::vector<float> outputCurrent;
     SampleBuffer inputBuffer;
-    SampleBuffer fftBufferPrevious;
     SampleBuffer fftBuffer;
+    // A refreshed partition's samples; inside process, the previous path's inverse transform.
     SampleBuffer irFftBuffer;
     SampleBuffer overlapPrevious;
     SampleBuffer overlapCurrent;
     SplitComplex preMultipliedPrevious;
     SplitComplex preMultiplied;
-    SplitComplex convPrevious;
+    // The convolution spectrum of one path at a time inside process; in updateIRRange, the
+    // new minus the old spectrum of a refreshed partition.
     SplitComplex conv;
-    SplitComplex irDelta;  // new minus old spectrum of a refreshed partition
     // While `pairing`: the current set's terms 2 .. preparedCurrent of the sum of the block
     // after the coming one, each partition p against input spectrum current + p - 1. Every input
     // spectrum is then read once for two blocks: on the block that follows, only term 1 is new.

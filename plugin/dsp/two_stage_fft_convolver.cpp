@@ -54,12 +54,13 @@ bool TwoStageFFTConvolver::init(size_t headBlock, size_t tailBlock, const float*
 
     headConvolver.init(headBlockSize, ir, std::min(tailBlockSize, irLen));
     if (irLen > tailBlockSize) {
-        tailConvolver0.init(headBlockSize, ir + tailBlockSize, std::min(tailBlockSize, irLen - tailBlockSize));
+        tailConvolver0.init(headBlockSize, ir + tailBlockSize, std::min(tailBlockSize, irLen - tailBlockSize),
+                            tailBlockSize);
         tailOutput0.resize(tailBlockSize);
         tailPrecalculated0.resize(tailBlockSize);
     }
     if (irLen > 2 * tailBlockSize) {
-        tailConvolver.init(tailBlockSize, ir + 2 * tailBlockSize, irLen - 2 * tailBlockSize);
+        tailConvolver.init(tailBlockSize, ir + 2 * tailBlockSize, irLen - 2 * tailBlockSize, 2 * tailBlockSize);
         tailOutput.resize(tailBlockSize);
         tailPrecalculated.resize(tailBlockSize);
         backgroundProcessingInput.resize(tailBlockSize);
@@ -75,13 +76,27 @@ bool TwoStageFFTConvolver::init(size_t headBlock, size_t tailBlock, const float*
 bool TwoStageFFTConvolver::updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count)
 {
     const int32_t tail = static_cast<int32_t>(tailBlockSize);
-    headConvolver.updateIRRange(ir, std::min(tailBlockSize, irLen), start, count);
+    // Every part is given the range even after one refused it: taking it again on the retry
+    // re-transforms the same spectra, which changes nothing.
+    bool taken = headConvolver.updateIRRange(ir, std::min(tailBlockSize, irLen), start, count);
     if (tailBlockSize < irLen)
-        tailConvolver0.updateIRRange(ir + tailBlockSize, std::min(tailBlockSize, irLen - tailBlockSize), start - tail,
-                                     count);
+        taken = tailConvolver0.updateIRRange(ir + tailBlockSize, std::min(tailBlockSize, irLen - tailBlockSize),
+                                             start - tail, count) &&
+            taken;
     if (2 * tailBlockSize < irLen)
-        tailConvolver.updateIRRange(ir + 2 * tailBlockSize, irLen - 2 * tailBlockSize, start - 2 * tail, count);
-    return true;
+        taken =
+            tailConvolver.updateIRRange(ir + 2 * tailBlockSize, irLen - 2 * tailBlockSize, start - 2 * tail, count) &&
+            taken;
+    return taken;
+}
+
+size_t TwoStageFFTConvolver::heapBytes() const
+{
+    size_t bytes = headConvolver.heapBytes() + tailConvolver0.heapBytes() + tailConvolver.heapBytes();
+    for (const SampleBuffer* b :
+         {&tailOutput0, &tailPrecalculated0, &tailOutput, &tailPrecalculated, &tailInput, &backgroundProcessingInput})
+        bytes += sizeof(float) * b->size();
+    return bytes;
 }
 
 void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)

@@ -19,6 +19,8 @@ public:
 
     bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
     void reset();
+    // Forwards the range to each part it concerns (FFTConvolver::updateIRRange). False when
+    // a part refused it during a crossfade: the caller gives the same range again later.
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
     void process(const float* input, float* output, size_t len);
     // Starts a crossfade of `length` samples out of the current response in each part
@@ -35,6 +37,8 @@ public:
     const FFTConvolver& head() const { return headConvolver; }
     const FFTConvolver& firstTail() const { return tailConvolver0; }
     const FFTConvolver& tail() const { return tailConvolver; }
+    // Bytes the three parts and the tail buffers hold on the heap.
+    size_t heapBytes() const;
 
 private:
     FFTConvolver headConvolver;  // IR [0, tail)

@@ -175,4 +175,71 @@ inline Deviation compare(const std::vector<float>& actual, const std::vector<dou
     return d;
 }
 
+// What the two IR sets of a partitioned convolver hold, partition by partition, as the index
+// of the response version each last took: a refresh outside a crossfade writes both sets,
+// one during a crossfade the current set alone, a restart swaps the sets. A partition that
+// may differ between the sets holds a spare buffer until a refresh outside a crossfade
+// makes both equal again; a crossfade refresh that would need more spares than are free
+// takes nothing.
+struct IrSetsModel {
+    size_t partitionSize = 0;
+    size_t offset = 0;  // of the part in the whole response
+    std::vector<size_t> previous, current;
+    std::vector<bool> apart;
+    size_t freeSpares = 0;
+
+    IrSetsModel(size_t partitions, size_t size, size_t spares, size_t partOffset = 0)
+        : partitionSize(size), offset(partOffset), previous(partitions, 0), current(partitions, 0),
+          apart(partitions, false), freeSpares(spares)
+    {
+    }
+
+    // The partitions the closed range [start, start + count] of the whole response touches.
+    std::vector<size_t> touched(int64_t start, int64_t count) const
+    {
+        std::vector<size_t> out;
+        start -= static_cast<int64_t>(offset);
+        for (size_t i = 0; i < current.size(); ++i) {
+            const auto first = static_cast<int64_t>(i * partitionSize);
+            if (first + static_cast<int64_t>(partitionSize) >= start && first <= start + count)
+                out.push_back(i);
+        }
+        return out;
+    }
+
+    bool refresh(int64_t start, int64_t count, size_t version, bool crossfading)
+    {
+        const auto parts = touched(start, count);
+        if (crossfading) {
+            size_t needed = 0;
+            for (size_t i : parts)
+                needed += apart[i] ? 0 : 1;
+            if (needed > freeSpares)
+                return false;
+            freeSpares -= needed;
+        }
+        for (size_t i : parts) {
+            current[i] = version;
+            if (!crossfading) {
+                previous[i] = version;
+                freeSpares += apart[i] ? 1 : 0;
+            }
+            apart[i] = crossfading;
+        }
+        return true;
+    }
+
+    void restart() { std::swap(previous, current); }
+
+    // Writes the samples of the part that `set` (previous or current) holds into response.
+    void fill(const std::vector<size_t>& set, const std::vector<std::vector<float>>& versions,
+              std::vector<float>& response) const
+    {
+        for (size_t i = 0; i < set.size(); ++i)
+            for (size_t j = offset + i * partitionSize; j < offset + (i + 1) * partitionSize && j < response.size();
+                 ++j)
+                response[j] = versions[set[i]][j];
+    }
+};
+
 }  // namespace convtest

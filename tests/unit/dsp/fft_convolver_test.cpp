@@ -49,11 +49,12 @@ float raisedCosine(int32_t position, int32_t length)
 // --- Layout ---------------------------------------------------------------------------------
 
 struct LayoutCase {
-    size_t blockArg, irLen, partitionSize, partitionCount;
+    size_t blockArg, irLen, irOffset, partitionSize, partitionCount;
+    size_t irBuffers;  // one per partition and the spares for a crossfade
 };
 void PrintTo(const LayoutCase& c, std::ostream* os)
 {
-    *os << "block " << c.blockArg << " ir " << c.irLen;
+    *os << "block " << c.blockArg << " ir " << c.irLen << " offset " << c.irOffset;
 }
 
 class FFTConvolverLayout : public ::testing::TestWithParam<LayoutCase> { };
@@ -63,9 +64,11 @@ TEST_P(FFTConvolverLayout, BlockRoundsUpToAPowerOfTwoAndPartitionsCoverTheIr)
     const auto& p = GetParam();
     const std::vector<float> h(p.irLen, 0.5f);
     FFTConvolver c;
-    ASSERT_TRUE(c.init(p.blockArg, h.data(), h.size()));
+    ASSERT_TRUE(c.init(p.blockArg, h.data(), h.size(), p.irOffset));
     EXPECT_EQ(c.partitionSize(), p.partitionSize);
     EXPECT_EQ(c.partitionCount(), p.partitionCount);
+    EXPECT_EQ(c.irPartitionBuffers(), p.irBuffers);
+    EXPECT_EQ(c.freeSpares(), p.irBuffers - p.partitionCount);
     // init does not read the IR, and ends any crossfade: nothing played before it.
     EXPECT_FALSE(c.crossfading());
     std::vector<float> out(700, 1.0f);
@@ -74,10 +77,18 @@ TEST_P(FFTConvolverLayout, BlockRoundsUpToAPowerOfTwoAndPartitionsCoverTheIr)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FFTConvolverLayout,
-                         ::testing::Values(LayoutCase {512, 4096, 512, 8}, LayoutCase {512, 4097, 512, 9},
-                                           LayoutCase {512, 1, 512, 1}, LayoutCase {1000, 3000, 1024, 3},
-                                           LayoutCase {1, 5, 1, 5}, LayoutCase {3, 10, 4, 3},
-                                           LayoutCase {4096, 351808, 4096, 86}, LayoutCase {513, 1024, 1024, 1}));
+                         // Spares: every partition when the refreshes of one crossfade (9600 samples, blocks up
+                         // to 8192) may reach them all, else those partitions that start before 9600 + 8192 +
+                         // the partition size samples of the whole response.
+                         ::testing::Values(LayoutCase {512, 4096, 0, 512, 8, 16}, LayoutCase {512, 4097, 0, 512, 9, 18},
+                                           LayoutCase {512, 1, 0, 512, 1, 2}, LayoutCase {1000, 3000, 0, 1024, 3, 6},
+                                           LayoutCase {1, 5, 0, 1, 5, 10}, LayoutCase {3, 10, 0, 4, 3, 6},
+                                           LayoutCase {4096, 351808, 0, 4096, 86, 86 + 6},
+                                           LayoutCase {4096, 351808, 8192, 4096, 86, 86 + 4},
+                                           LayoutCase {4096, 351808, 21887, 4096, 86, 86 + 1},
+                                           LayoutCase {4096, 351808, 21888, 4096, 86, 86},
+                                           LayoutCase {512, 4096, 4096, 512, 8, 16},
+                                           LayoutCase {513, 1024, 0, 1024, 1, 2}));
 
 // --- Convolvers that hold nothing -------------------------------------------------------------
 
@@ -590,6 +601,162 @@ INSTANTIATE_TEST_SUITE_P(Cases, FFTConvolverRestart,
                              return "calls" + std::to_string(info.param.callLength) + "_gap" +
                                  std::to_string(info.param.gap);
                          });
+
+// --- IR sets sharing their partitions through crossfades --------------------------------------
+
+struct SpareStep {
+    enum Kind { Refresh, Walk, Restart, Silence, End } kind;
+    int32_t start = 0, count = 0;  // Refresh: the range; Walk: blocks of `count` samples, `start` of them
+    size_t version = 0;  // the response version brought in
+    bool taken = true;  // Refresh: what updateIRRange answers
+};
+SpareStep refresh(int32_t start, int32_t count, size_t version, bool taken = true)
+{
+    return {SpareStep::Refresh, start, count, version, taken};
+}
+// The refresh of partition i of 4096 samples alone.
+SpareStep refreshPartition(int32_t i, size_t version, bool taken = true)
+{
+    return refresh(i * 4096 + 1, 4094, version, taken);
+}
+// As the engine brings a response in: one block's range per block from the start, silence
+// played in between.
+SpareStep walk(size_t version, int32_t blocks, int32_t blockLength)
+{
+    return {SpareStep::Walk, blocks, blockLength, version, true};
+}
+SpareStep silence(int32_t samples)
+{
+    return {SpareStep::Silence, 0, samples, 0, true};
+}
+const SpareStep kRestart {SpareStep::Restart};
+const SpareStep kEnd {SpareStep::End};
+
+struct SpareCase {
+    std::string name;
+    std::vector<SpareStep> steps;
+};
+void PrintTo(const SpareCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FFTConvolverSpares : public ::testing::TestWithParam<SpareCase> { };
+
+// A tail-sized convolver (partitions of 4096, six spares for 20 partitions) runs the steps on
+// silence, so its input history stays zero, beside a twin that is never given the ranges it
+// refuses. What both sets hold is then read out exactly: a last restart fades from the
+// current set to the previous one, which must mix the outputs of lone convolvers holding
+// what each set should hold, bit for bit, with the twin's output the same.
+TEST_P(FFTConvolverSpares, EachSetKeepsWhatItsRefreshesGaveItAndARefusedRangeChangesNothing)
+{
+    constexpr size_t kBlock = 4096, kPartitions = 20, kIrLen = kBlock * kPartitions;
+    std::vector<std::vector<float>> versions;
+    for (uint32_t v = 0; v < 4; ++v)
+        versions.push_back(noise(kIrLen, 90 + v));
+    FFTConvolver c, twin;
+    load(c, kBlock, versions[0]);
+    load(twin, kBlock, versions[0]);
+    ASSERT_EQ(c.freeSpares(), 6u);
+    convtest::IrSetsModel model(kPartitions, kBlock, c.freeSpares());
+
+    const std::vector<float> zeros(8192, 0.0f);  // the longest call of a walk
+    std::vector<float> out(zeros.size());
+    size_t played = 0;
+    auto play = [&](size_t samples, size_t callLength) {
+        ASSERT_LE(callLength, zeros.size());
+        for (size_t done = 0; done < samples; done += callLength) {
+            const size_t n = std::min(callLength, samples - done);
+            c.process(zeros.data(), out.data(), n);
+            twin.process(zeros.data(), out.data(), n);
+        }
+        played += samples;
+    };
+    size_t stepIndex = 0;
+    auto bringIn = [&](int32_t start, int32_t count, size_t version, bool taken) {
+        const bool running = c.crossfading();
+        ASSERT_EQ(twin.crossfading(), running);
+        EXPECT_EQ(c.updateIRRange(versions[version].data(), kIrLen, start, count), taken)
+            << "step " << stepIndex << ", range " << start << " + " << count;
+        ASSERT_EQ(model.refresh(start, count, version, running), taken) << "step " << stepIndex;
+        if (taken) {
+            EXPECT_TRUE(twin.updateIRRange(versions[version].data(), kIrLen, start, count));
+        }
+        EXPECT_EQ(c.freeSpares(), model.freeSpares) << "step " << stepIndex;
+    };
+    for (const SpareStep& step : GetParam().steps) {
+        switch (step.kind) {
+        case SpareStep::Refresh:
+            bringIn(step.start, step.count, step.version, step.taken);
+            break;
+        case SpareStep::Walk:
+            for (int32_t k = 0; k < step.start; ++k) {
+                bringIn(k * step.count, step.count, step.version, true);
+                play(static_cast<size_t>(step.count), static_cast<size_t>(step.count));
+            }
+            break;
+        case SpareStep::Restart:
+            c.startCrossfade(9600);
+            twin.startCrossfade(9600);
+            model.restart();
+            break;
+        case SpareStep::Silence:
+            play(static_cast<size_t>(step.count), kBlock);
+            break;
+        case SpareStep::End:
+            c.endCrossfade();
+            twin.endCrossfade();
+            break;
+        }
+        ++stepIndex;
+    }
+
+    // On a block boundary, as the lone convolvers start: the same rounding.
+    play((kBlock - played % kBlock) % kBlock, kBlock);
+    std::vector<float> outgoing(kIrLen), incoming(kIrLen);
+    model.fill(model.current, versions, outgoing);
+    model.fill(model.previous, versions, incoming);
+    c.startCrossfade(9600);
+    twin.startCrossfade(9600);
+    FFTConvolver lone0, lone1;
+    load(lone0, kBlock, outgoing);
+    load(lone1, kBlock, incoming);
+    const auto x = noise(kIrLen + 9600 + kBlock, 97);
+    const auto lengths = CallPattern::fixed(kBlock).lengths(x.size());
+    const auto y = run(c, x, lengths), yTwin = run(twin, x, lengths);
+    const auto y0 = run(lone0, x, lengths), y1 = run(lone1, x, lengths);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float w = raisedCosine(static_cast<int32_t>(i), 9600);
+        ASSERT_EQ(y[i], std::fma(1.0f - w, y0[i], w * y1[i])) << "sample " << i;
+        ASSERT_EQ(yTwin[i], y[i]) << "sample " << i;
+    }
+}
+
+// Partitions 0 .. 2 are the ones a walk in blocks of 512 reaches while a crossfade runs.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FFTConvolverSpares,
+    ::testing::Values(
+        SpareCase {"RestartsDuringARunningCrossfade",
+                   {kRestart, walk(1, 10, 512), kRestart, walk(2, 8, 512), kRestart, refreshPartition(5, 3), kRestart,
+                    refreshPartition(5, 1), kRestart, walk(3, 30, 512)}},
+        SpareCase {"ManyRefreshesExhaustTheSpares",
+                   {kRestart, refreshPartition(0, 1), refreshPartition(1, 1), refreshPartition(2, 1),
+                    refreshPartition(3, 1), refreshPartition(4, 1), refreshPartition(5, 1),
+                    refreshPartition(6, 1, false), refreshPartition(2, 2),  // holds its own spare already
+                    refresh(7 * 4096 + 1, 2 * 4096 - 2, 1, false), refresh(0, 4096 * 4, 3),
+                    silence(3 * 4096),  // the crossfade ends
+                    refreshPartition(6, 1), refresh(7 * 4096 + 1, 2 * 4096 - 2, 1), refreshPartition(1, 3)}},
+        SpareCase {"WholeResponseDuringACrossfadeIsRefused",
+                   {kRestart, refresh(0, static_cast<int32_t>(4096 * 20), 1, false), silence(3 * 4096),
+                    refresh(0, static_cast<int32_t>(4096 * 20), 1), kRestart, refresh(0, 3 * 4096, 2)}},
+        SpareCase {"ACrossfadeEndedEarly",
+                   {kRestart, walk(1, 6, 512), kEnd, walk(2, 6, 512), kRestart, walk(3, 3, 512), kEnd,
+                    refreshPartition(9, 1)}},
+        SpareCase {"BackToBackCrossfades",
+                   {kRestart, walk(1, 19, 512), kRestart, walk(2, 19, 512), kRestart, walk(3, 19, 512), silence(4096)}},
+        SpareCase {"LongBlocksThroughRestarts",
+                   {kRestart, walk(1, 3, 8192), kRestart, walk(2, 1, 8192), kRestart, walk(3, 3, 8192)}}),
+    [](const ::testing::TestParamInfo<SpareCase>& info) { return info.param.name; });
 
 // --- Vector helpers -----------------------------------------------------------------------------
 

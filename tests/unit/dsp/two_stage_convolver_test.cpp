@@ -5,9 +5,12 @@
 #include "dsp/convolution_reference.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -295,6 +298,38 @@ TEST(TwoStageBackground, ProcessComputesTheTailItselfWithoutTheBackgroundHooks)
     EXPECT_EQ(c.waited, 0);
 }
 
+// --- Memory -------------------------------------------------------------------------------------
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// One convolution channel, a 7.5 s response at 48 kHz in a 512/4096 convolver plus the
+// response itself, fits in 8 MB; and heapBytes is what laying out and filling allocated.
+TEST(TwoStageMemory, AChannelSizedConvolverHoldingItsResponseStaysUnder8MB)
+{
+    constexpr size_t kIrLen = 360000;
+    const auto h = noise(kIrLen, 80);
+    TwoStageFFTConvolver warm;  // the transform plans are made once per process
+    load(warm, h);
+
+    const size_t before = heapInUse();
+    auto c = std::make_unique<TwoStageFFTConvolver>();
+    load(*c, h);
+    const size_t allocated = heapInUse() - before;
+    EXPECT_EQ(c->head().irPartitionBuffers(), 8u + 8u);
+    EXPECT_EQ(c->firstTail().irPartitionBuffers(), 8u + 8u);
+    EXPECT_EQ(c->tail().irPartitionBuffers(), 86u + 4u);
+    EXPECT_LE(c->heapBytes() + sizeof(float) * kIrLen, 8000000u);
+    // A sanitizer's allocator leaves mallinfo2 at zero.
+    if (allocated > 0) {
+        EXPECT_GE(allocated, c->heapBytes());
+        EXPECT_LE(allocated, c->heapBytes() + c->heapBytes() / 100) << "heapBytes misses some of it";
+    }
+}
+
 // --- Range forwarding -------------------------------------------------------------------------
 
 struct ForwardCase {
@@ -551,6 +586,103 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoStageEqualRestart,
                              return "calls" + std::to_string(info.param.callLength) + "_gap" +
                                  std::to_string(info.param.gap);
                          });
+
+// --- Restarts that bring new responses in -------------------------------------------------------
+
+struct WalkCase {
+    std::string name;
+    size_t callLength;
+    std::vector<size_t> restarts;  // sample times, multiples of callLength
+    size_t endAt;  // when endCrossfade is called (0: never)
+    bool wholeAtOnce;  // each call gives the whole response, not one call's range
+    bool refusals;  // whether some range is refused
+};
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TwoStageWalk : public ::testing::TestWithParam<WalkCase> { };
+
+// Driven as a convolution channel drives it, on silence: every restart brings a new
+// response in from its start, one call's range per call, a refused range given again at the
+// next call. Then both sets of every part are read out through the audio path and must hold
+// what a model of each part's sets says (the head, the first tail and a tail of eight
+// partitions with four spares).
+TEST_P(TwoStageWalk, EachPartsSetsHoldWhatTheRefreshesGaveThem)
+{
+    const auto& p = GetParam();
+    constexpr size_t kIrLen = 2 * kTail + 8 * kTail;
+    std::vector<std::vector<float>> versions;
+    for (uint32_t v = 0; v <= p.restarts.size(); ++v)
+        versions.push_back(noise(kIrLen, 300 + v));
+    TwoStageFFTConvolver c;
+    load(c, versions[0]);
+    ASSERT_EQ(c.tail().freeSpares(), 4u);
+    const FFTConvolver* parts[] = {&c.head(), &c.firstTail(), &c.tail()};
+    convtest::IrSetsModel models[] = {{8, kHead, c.head().freeSpares(), 0},
+                                      {8, kHead, c.firstTail().freeSpares(), kTail},
+                                      {8, kTail, c.tail().freeSpares(), 2 * kTail}};
+
+    const std::vector<float> zeros(p.callLength, 0.0f);
+    std::vector<float> out(p.callLength);
+    size_t version = 0, walked = kIrLen, refused = 0;
+    const size_t total = p.restarts.back() + (kIrLen / p.callLength + 4) * p.callLength;
+    for (size_t pos = 0; pos < total; pos += p.callLength) {
+        if (std::find(p.restarts.begin(), p.restarts.end(), pos) != p.restarts.end()) {
+            c.startCrossfade(9600);
+            for (auto& m : models)
+                m.restart();
+            ++version;
+            walked = 0;
+        }
+        if (pos == p.endAt && p.endAt > 0)
+            c.endCrossfade();
+        if (walked < kIrLen) {
+            const auto start = static_cast<int32_t>(walked);
+            const auto count = static_cast<int32_t>(p.wholeAtOnce ? kIrLen : p.callLength);
+            bool expected = true;
+            for (size_t k = 0; k < 3; ++k)
+                expected = models[k].refresh(start, count, version, parts[k]->crossfading()) && expected;
+            const bool taken = c.updateIRRange(versions[version].data(), kIrLen, start, count);
+            ASSERT_EQ(taken, expected) << "at " << pos;
+            for (size_t k = 0; k < 3; ++k)
+                ASSERT_EQ(parts[k]->freeSpares(), models[k].freeSpares) << "part " << k << " at " << pos;
+            if (taken)
+                walked += static_cast<size_t>(count);
+            else
+                ++refused;
+        }
+        c.process(zeros.data(), out.data(), p.callLength);
+    }
+    EXPECT_EQ(refused > 0, p.refusals) << refused << " ranges refused";
+
+    // The current set, then after one more restart the previous one, heard alone.
+    for (const bool previous : {false, true}) {
+        SCOPED_TRACE(previous ? "previous set" : "current set");
+        if (previous) {
+            c.startCrossfade(9600);
+            for (auto& m : models)
+                m.restart();
+        }
+        c.endCrossfade();
+        std::vector<float> expected(kIrLen + 3 * kTail, 0.0f);
+        for (const auto& m : models)
+            m.fill(m.current, versions, expected);
+        const auto y = run(c, unitImpulse(expected.size()), CallPattern::fixed(p.callLength).lengths(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR(y[i], expected[i], 1e-5) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoStageWalk,
+    ::testing::Values(WalkCase {"RestartsDuringCrossfades512", 512, {1024, 4096, 9216}, 0, false, false},
+                      WalkCase {"BackToBack441", 441, {882, 882 + 22 * 441, 882 + 44 * 441}, 0, false, false},
+                      WalkCase {"LongestBlocks8192", 8192, {8192, 16384, 40960}, 0, false, false},
+                      WalkCase {"EndedEarly4096", 4096, {4096, 20480}, 8192, false, false},
+                      WalkCase {"WholeResponseAtOnceWaitsForTheTail", 512, {1536, 3072}, 0, true, true}),
+    [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.name; });
 
 // --- Silence after a restart ------------------------------------------------------------------
 
