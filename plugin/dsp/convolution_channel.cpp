@@ -67,14 +67,16 @@ void ConvolutionChannel::process(const float* input, float* output, uint64_t fra
 
     const float blockTime = static_cast<float>(frames) / sampleRate;
     const int32_t start = static_cast<int32_t>(sampleRate * refreshedTime);
+    // A range the convolver cannot take during its crossfade is refused whole: the same
+    // range is offered again at the next block.
     if (writtenTime - refreshedTime > blockTime) {
-        convolver->updateIRRange(ir.data(), ir.size(), start, static_cast<int32_t>(frames));
-        refreshedTime += blockTime;
+        if (convolver->updateIRRange(ir.data(), ir.size(), start, static_cast<int32_t>(frames)))
+            refreshedTime += blockTime;
     } else if (writtenTime >= irSeconds && refreshedTime < irSeconds) {
         // The IR is final: the rest, shorter than a block, is taken in at once, or the
         // previous response's last part would stay in the convolver.
-        convolver->updateIRRange(ir.data(), ir.size(), start, static_cast<int32_t>(irSamples) - start);
-        refreshedTime = irSeconds;
+        if (convolver->updateIRRange(ir.data(), ir.size(), start, static_cast<int32_t>(irSamples) - start))
+            refreshedTime = irSeconds;
     }
 
     if (scaledInput.size() < frames) {

@@ -379,3 +379,67 @@ TEST(ChannelEmpty, AnIrOfZeroSamplesFailsTheLayoutAndAddsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// --- Laid out ahead, and ranges the convolver refuses -----------------------------------------
+
+TEST(ChannelLayOut, LaysOutAndSizesTheScratchWithoutChangingWhatIsHeard)
+{
+    const std::vector<float> input = noise(20000, 5);
+    std::vector<float> heard[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        ConvolutionChannel ch(1.0f, 48000.0f);
+        if (ahead == 1) {
+            ch.layOut(5000);
+            EXPECT_TRUE(ch.initialised);
+            EXPECT_EQ(ch.convolver->head().partitionCount(), 8u);
+            EXPECT_GE(ch.scaledInput.size(), 5000u);  // whole tail blocks: 8192
+            EXPECT_EQ(ch.scaledInput.size() % ch.tailBlockSize, 0u);
+        }
+        ch.restart(48000.0f, 1.0f);
+        const std::vector<float> h = noise(ch.ir.size(), 6);
+        std::copy(h.begin(), h.end(), ch.ir.begin());
+        ch.writtenTime = 1.0f;
+        heard[ahead] = run(ch, input, 512);
+    }
+    // The silence it ran through left every part at a block start: the same floats.
+    EXPECT_EQ(heard[0], heard[1]);
+}
+
+TEST(ChannelRefresh, ARangeRefusedDuringTheCrossfadeIsOfferedAgainAtTheNextBlock)
+{
+    ConvolutionChannel ch(2.0f, 48000.0f);
+    const std::vector<float> first = noise(ch.ir.size(), 7);
+    std::copy(first.begin(), first.end(), ch.ir.begin());
+    ch.writtenTime = 2.0f;
+    std::vector<float> in(65536, 0.0f), out(65536, 0.0f);
+    for (int i = 0; i < 2; ++i)  // one block's range per call, then the rest at once
+        ch.process(in.data(), out.data(), 65536, 1, 1);
+    ASSERT_EQ(ch.refreshedTime, 2.0f);
+
+    ch.restart(48000.0f, 2.0f);
+    const std::vector<float> second = noise(ch.ir.size(), 8);
+    std::copy(second.begin(), second.end(), ch.ir.begin());
+    ch.writtenTime = 2.0f;
+    // A host block far longer than the crossfade: its range reaches more of the tail's
+    // partitions than its spares can hold while the old response still fades out.
+    ch.process(in.data(), out.data(), 65536, 1, 1);
+    EXPECT_EQ(ch.refreshedTime, 0.0f) << "the refused range must not count as refreshed";
+    ASSERT_FALSE(ch.convolver->tail().crossfading());
+    ch.process(in.data(), out.data(), 65536, 1, 1);
+    EXPECT_EQ(ch.refreshedTime, 65536.0f / 48000.0f);
+    ch.process(in.data(), out.data(), 65536, 1, 1);
+    ASSERT_EQ(ch.refreshedTime, 2.0f);
+
+    // Now it plays the second response alone: an impulse comes out as it.
+    std::vector<float> impulse(96000, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> response = run(ch, impulse, 512);
+    double worst = 0;
+    for (size_t i = 0; i < response.size(); ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(response[i] - second[i])));
+    EXPECT_LT(worst, 1e-4);
+}
+
+}  // namespace
