@@ -5,15 +5,17 @@
 #include "base/random.h"
 #include "dsp/convolution_channel.h"
 #include "engine/controller.h"
+#include "engine/object_stock.h"
+#include "engine/source_objects.h"
 #include "pin_cpu.h"
 
 #include <sched.h>
 #include <time.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -674,7 +676,8 @@ EditSummary benchAllEdits(const Options& o)
                 "  and the block of its set-up has taken in the new response's first range, which the crossfade\n"
                 "  of %.0f ms brings in (an editor edit waits for the source's set-up timer, which ticks every\n"
                 "  0.25 s; the restarts below reset it); written: the responses fully written; complete:\n"
-                "  every channel's refresh has reached the response's end, one block per block; the join and microphone cases take\n"
+                "  every channel's refresh has reached the response's end, one block per block; the join and "
+                "microphone cases take\n"
                 "  their channels laid out from the object stock; every set-up, and the steps each block's\n"
                 "  refresh needs, run outside the budget)\n",
                 200.0);
@@ -718,6 +721,28 @@ int main(int argc, char** argv)
     benchScene("default room", false, o);
     benchScene("2 x 2 m room (microphones at (-0.5, -0.5) and (0.5, -0.5))", true, o);
     const EditSummary edits = benchAllEdits(o);
+    {
+        // A channel as the object stock lays it out for a 7.5 s response at 48 kHz.
+        ObjectStock stock([] {
+            StockOrder order;
+            order.channels = 1;
+            order.irSeconds = kResponseSeconds;
+            order.sampleRate = 48000;
+            order.bins = 128;
+            order.crossfadeSamples = 9600;
+            return order;
+        });
+        stock.restock();
+        ConvolutionChannel* channel = stock.takeChannel(kResponseSeconds, 48000);
+        const double bytes = static_cast<double>(channel->convolver->heapBytes()) +
+            sizeof(float) *
+                static_cast<double>(channel->ir.capacity() + channel->scaledInput.capacity() +
+                                    channel->convolved.capacity());
+        std::printf("\nmemory of a channel (7.5 s at 48 kHz, as the object stock lays it out): %.3f MB "
+                    "(goal: at most 8 MB); 32 tracks with 8 microphones: %.2f GB\n",
+                    1e-6 * bytes, 256 * 1e-9 * bytes);
+        destroyChannel(channel);
+    }
     std::printf("editor edits at 512 frames in the default room: heard after %.1f ms (median), %.1f ms at worst\n",
                 edits.heardMs, edits.worstHeardMs);
     std::printf("worst_block_share: %.3f\n", edits.worstShare);

@@ -22,15 +22,11 @@ void ConvolutionChannel::layOut(uint64_t frames)
 {
     convolver->init(headBlockSize, tailBlockSize, ir.data(), ir.size());
     initialised = true;
-    // Silence through the fresh convolver sizes its output scratch for such blocks. A whole
-    // number of tail blocks leaves every part at a block start again, as laid out, with
-    // nothing but zeros in its history.
-    const uint64_t primed = (frames + tailBlockSize - 1) / tailBlockSize * tailBlockSize;
-    if (scaledInput.size() < primed) {
-        scaledInput.assign(primed, 0.0f);
-        convolved.resize(primed);
+    convolver->reserve(frames);
+    if (scaledInput.size() < frames) {
+        scaledInput.resize(frames);
+        convolved.resize(frames);
     }
-    convolver->process(scaledInput.data(), convolved.data(), primed);
 }
 
 void ConvolutionChannel::setIrSeconds(float seconds)

@@ -334,16 +334,21 @@ void FFTConvolver::prepareNextBlock(size_t callsLeft)
     }
 }
 
+void FFTConvolver::reserve(size_t len)
+{
+    if (outputPrevious.size() < len) {
+        outputPrevious.resize(len);
+        outputCurrent.resize(len);
+    }
+}
+
 void FFTConvolver::process(const float* input, float* output, size_t len)
 {
     if (segCount == 0) {
         std::fill(output, output + len, 0.0f);
         return;
     }
-    if (outputPrevious.size() < len) {
-        outputPrevious.resize(len);
-        outputCurrent.resize(len);
-    }
+    reserve(len);
     if (len == 0)
         return;
 

@@ -108,6 +108,8 @@ public:
     void endCrossfade() { crossfadePosition_ = crossfadeLength_; }
     // Writes len output samples.
     void process(const float* input, float* output, size_t len);
+    // Sizes the output scratch for calls of up to len samples, so none of them allocates.
+    void reserve(size_t len);
     // Between whole blocks: adds the share of the coming block's sums of older input spectra
     // times IR partitions that is due when `callsLeft` such calls remain before that block
     // starts, so no single call carries them all. A partition refreshed after its term was

@@ -99,6 +99,15 @@ size_t TwoStageFFTConvolver::heapBytes() const
     return bytes;
 }
 
+void TwoStageFFTConvolver::reserve(size_t len)
+{
+    headConvolver.reserve(len);
+    if (tailPrecalculated0.size() > 0)
+        tailConvolver0.reserve(headBlockSize);
+    if (tailPrecalculated.size() > 0)
+        tailConvolver.reserve(tailBlockSize);
+}
+
 void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)
 {
     headConvolver.process(input, output, len);

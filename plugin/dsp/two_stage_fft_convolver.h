@@ -23,6 +23,9 @@ public:
     // a part refused it during a crossfade: the caller gives the same range again later.
     bool updateIRRange(const float* ir, size_t irLen, int32_t start, int32_t count);
     void process(const float* input, float* output, size_t len);
+    // Sizes every part's output scratch for calls of up to len samples (the tails' calls
+    // have fixed sizes), so none of them allocates. After `init`.
+    void reserve(size_t len);
     // Starts a crossfade of `length` samples out of the current response in each part
     // (FFTConvolver::startCrossfade); each part counts it in its own output samples.
     void startCrossfade(int32_t length);

@@ -57,8 +57,10 @@ public:
     size_t channelCount();
     size_t simulationCount();
 
-    // The longest block a stocked channel's scratch is sized for.
-    static constexpr uint64_t kPreparedFrames = 8192;
+    // The longest block a stocked channel's scratch is sized for. Hosts' blocks are rarely
+    // longer; a longer one grows the scratch once, in its first block. (The scratch costs a
+    // channel 16 bytes a frame, of its 8 MB.)
+    static constexpr uint64_t kPreparedFrames = 2048;
 
 private:
     void run(std::chrono::milliseconds period);

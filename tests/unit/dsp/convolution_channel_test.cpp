@@ -394,8 +394,8 @@ TEST(ChannelLayOut, LaysOutAndSizesTheScratchWithoutChangingWhatIsHeard)
             ch.layOut(5000);
             EXPECT_TRUE(ch.initialised);
             EXPECT_EQ(ch.convolver->head().partitionCount(), 8u);
-            EXPECT_GE(ch.scaledInput.size(), 5000u);  // whole tail blocks: 8192
-            EXPECT_EQ(ch.scaledInput.size() % ch.tailBlockSize, 0u);
+            EXPECT_EQ(ch.scaledInput.size(), 5000u);
+            EXPECT_EQ(ch.convolved.size(), 5000u);
         }
         ch.restart(48000.0f, 1.0f);
         const std::vector<float> h = noise(ch.ir.size(), 6);
@@ -403,7 +403,6 @@ TEST(ChannelLayOut, LaysOutAndSizesTheScratchWithoutChangingWhatIsHeard)
         ch.writtenTime = 1.0f;
         heard[ahead] = run(ch, input, 512);
     }
-    // The silence it ran through left every part at a block start: the same floats.
     EXPECT_EQ(heard[0], heard[1]);
 }
 

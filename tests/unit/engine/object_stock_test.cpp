@@ -58,6 +58,19 @@ TEST(ObjectStock, ARestockBuildsTheOrderLaidOutAndPrepared)
     destroySimulation(simulation);
 }
 
+// 32 tracks with 8 microphones hold 256 channels: each stays within 8 MB (10^6 bytes).
+TEST(ObjectStock, AStockedChannelHoldsAtMostEightMegabytes)
+{
+    ObjectStock stock([] { return order(1, 0); });
+    stock.restock();
+    ConvolutionChannel* channel = stock.takeChannel(kResponseSeconds, 48000);
+    ASSERT_NE(channel, nullptr);
+    const size_t bytes = channel->convolver->heapBytes() + sizeof(float) * channel->ir.capacity() +
+        sizeof(float) * (channel->scaledInput.capacity() + channel->convolved.capacity());
+    EXPECT_LE(bytes, 8000000u);
+    destroyChannel(channel);
+}
+
 struct SurplusCase {
     const char* name;
     StockOrder then;
