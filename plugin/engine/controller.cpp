@@ -325,8 +325,13 @@ void Controller::setUpSource(size_t i)
     // again at the next block; its missing channels are silent, the others play on.
     bool ready = true;
     for (MicModel& mic : room.mics) {
-        if (mic.channels.size() < room.sources.size())
-            mic.channels.resize(room.sources.size(), nullptr);
+        if (mic.channels.size() < room.sources.size()) {
+            // Only the update sizes the tables (the stock's worker reads them under its
+            // shared hold): a microphone added without marking the scene gets its update.
+            dirty = true;
+            ready = false;
+            continue;
+        }
         ConvolutionChannel*& entry = mic.channels[i];
         ConvolutionChannel* channel = entry;
         if (channel != nullptr && !fitsScene(*channel, sampleRate)) {
