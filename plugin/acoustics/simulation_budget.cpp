@@ -26,6 +26,7 @@ void SimulationBudget::setClock(BudgetClock clock_)
     clock = clock_;
     tokens.store(0, std::memory_order_relaxed);
     refilledAt.store(clock(), std::memory_order_relaxed);
+    restartsFrom.store(0, std::memory_order_relaxed);
 }
 
 void SimulationBudget::refill(int64_t now, int64_t capacity)
@@ -55,6 +56,15 @@ bool SimulationBudget::take(int64_t nanos)
     return false;
 }
 
+void SimulationBudget::restarted(int64_t now, int64_t nanos)
+{
+    const double wait =
+        fraction > 0 ? static_cast<double>(std::max<int64_t>(nanos, 0)) * (1 - fraction) / fraction : 1e18;
+    const int64_t from = now + static_cast<int64_t>(std::min(wait, 1e18));
+    int64_t held = restartsFrom.load(std::memory_order_relaxed);
+    while (held < from && !restartsFrom.compare_exchange_weak(held, from, std::memory_order_relaxed)) { }
+}
+
 void SimulationBudget::spend(int64_t nanos, int64_t capacity)
 {
     int64_t held = tokens.load(std::memory_order_relaxed);
@@ -72,6 +82,13 @@ BlockShare::BlockShare(SimulationBudget& budget_, double blockSeconds_)
     lastTime = budget->clock();
     deadline = lastTime + shareNanos;
     budget->refill(lastTime, shareNanos);
+}
+
+void BlockShare::chargeWork()
+{
+    const int64_t now = budget->clock();
+    budget->spend(std::max<int64_t>(now - lastTime, 0), shareNanos);
+    lastTime = now;
 }
 
 bool BlockShare::reserveStep()

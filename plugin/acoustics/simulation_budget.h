@@ -43,10 +43,18 @@ struct SimulationBudget {
     // [main, before any block draws]
     void setClock(BudgetClock clock);
 
+    // Restarts are spread out so that their blocks, each a set-up and its first steps,
+    // take at most `fraction` of the time: after one whose block cost `nanos` and ended at
+    // `now`, the next may start once (1 - fraction) / fraction times that has passed.
+    // [audio, any thread]
+    bool restartMayStart(int64_t now) const { return now >= restartsFrom.load(std::memory_order_relaxed); }
+    void restarted(int64_t now, int64_t nanos);
+
     BudgetClock clock;
     double fraction;  // of wall time earned as simulation time
     std::atomic<int64_t> tokens {0};  // ns
     std::atomic<int64_t> refilledAt;  // ns of `clock`
+    std::atomic<int64_t> restartsFrom {0};  // ns of `clock`
 };
 
 // One audio block's share of simulation time: a quarter of the block's duration from the
@@ -68,6 +76,9 @@ struct BlockShare {
     // Charges the step that began at `lastTime` and ended now, less what was reserved for
     // it; reads the clock once.
     void charge();
+    // Charges other work of the block since `lastTime` (a restart's set-up), which the
+    // process budget pays like a step's; reads the clock once.
+    void chargeWork();
 
     SimulationBudget* budget;
     float blockSeconds;  // s: the range this block's refresh takes

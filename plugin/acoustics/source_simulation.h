@@ -47,6 +47,9 @@ struct SourceSimulation {
     const BakedIntensityGaussian* intensity;
     RoomModel* room = nullptr;
     int32_t stepCount = 0;
+    // Seconds of its owner's audio a due restart has waited for the process's budget; the
+    // Controller counts it and clears it at the set-up.
+    float setupWait = 0;
     std::vector<Particle> particles;
     SpectrumFrame impulseFrame;
     SpectrumFrame noiseFrame;

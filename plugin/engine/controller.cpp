@@ -273,8 +273,9 @@ bool fitsScene(const ConvolutionChannel& channel, float sampleRate)
 
 }  // namespace
 
-void Controller::runTimers(uint32_t frames, uint32_t ownerId)
+bool Controller::runTimers(uint32_t frames, uint32_t ownerId, BlockShare& share)
 {
+    bool setUp = false;
     const float elapsed = static_cast<float>(frames) / sampleRate;
     for (size_t i = 0; i < room.sources.size(); ++i) {
         SourceModel& source = room.sources[i];
@@ -283,10 +284,31 @@ void Controller::runTimers(uint32_t frames, uint32_t ownerId)
         source.setupTimer += elapsed;
         if (source.setupTimer < kSetupPeriod)
             continue;
+        if (source.dirty && restartWaits(i)) {
+            // The timer stays due: the restart is tried again at the next block.
+            simulations[i]->setupWait += elapsed;
+            continue;
+        }
         source.setupTimer = 0;
-        if (source.dirty)
+        if (source.dirty) {
             setUpSource(i);
+            share.chargeWork();
+            setUp = setUp || !source.dirty;
+        }
     }
+    return setUp;
+}
+
+bool Controller::restartWaits(size_t i) const
+{
+    // One edit restarts every source, and the instances' timers tick together: their set-ups
+    // and first steps would all land in one host cycle. Restarts are spread out by the
+    // process's budget, each waiting at most one timer period. A source's first set-up never
+    // waits: nothing of it is heard before.
+    const SourceSimulation* simulation = i < simulations.size() ? simulations[i] : nullptr;
+    if (simulation == nullptr || simulation->room == nullptr)
+        return false;
+    return simulation->setupWait < kSetupPeriod && !simulationBudget.restartMayStart(simulationBudget.clock());
 }
 
 StockOrder Controller::stockOrder()
@@ -354,17 +376,15 @@ void Controller::setUpSource(size_t i)
         return;
     }
     source.dirty = 0;
+    simulations[i]->setupWait = 0;
     simulations[i]->setup(source, room, bins, static_cast<int32_t>(i), sampleRate);
 }
 
-void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId)
+void Controller::advanceSimulations(uint32_t frames, uint32_t ownerId, BlockShare& share)
 {
     // The response must stay 0.1 s ahead of the convolution after this block has taken its
     // range, however long the block: a host's block may be longer than 0.1 s.
     const float lookahead = 0.1f + static_cast<float>(frames) / sampleRate;
-    // One share for all of this owner's simulations: the steps that build the look-ahead
-    // stay within it; those this block's refresh needs, and one per lagging simulation, run.
-    BlockShare share(simulationBudget, static_cast<double>(frames) / static_cast<double>(sampleRate));
     for (size_t i = 0; i < room.sources.size() && i < simulations.size(); ++i) {
         const SourceModel& source = room.sources[i];
         // Other owners' entries are theirs: their audio threads set them up meanwhile.
@@ -426,8 +446,17 @@ void Controller::process(const float* const* inputs, float* const* outputs, uint
         if (dirty)
             continue;
 
-        runTimers(frames, ownerId);
-        advanceSimulations(frames, ownerId);
+        // One share for all of this owner's set-ups and simulations: the steps that build the
+        // look-ahead stay within it; those this block's refresh needs, and one per lagging
+        // simulation, run. The set-ups are paid from it, and restarts wait while it is in debt.
+        BlockShare share(simulationBudget, static_cast<double>(frames) / static_cast<double>(sampleRate));
+        const int64_t start = share.lastTime;
+        const bool setUp = runTimers(frames, ownerId, share);
+        advanceSimulations(frames, ownerId, share);
+        if (setUp) {
+            const int64_t now = simulationBudget.clock();
+            simulationBudget.restarted(now, now - start);
+        }
         for (uint64_t c = 0; c < outputChannels; ++c)
             std::memset(outputs[c], 0, sizeof(float) * frames);
         convolve(inputs[0], outputs, frames, ownerId);

@@ -102,13 +102,16 @@ private:
     bool releaseSourcesOf(uint32_t id);
     void destroySimulations();
     void resizeSourceTables();
-    void runTimers(uint32_t frames, uint32_t ownerId);
+    // Whether the block set up a source.
+    bool runTimers(uint32_t frames, uint32_t ownerId, BlockShare& share);
+    // Whether a due restart waits for the process's budget this block.
+    bool restartWaits(size_t index) const;
     void setUpSource(size_t index);
     // What the scene lacks: objects for every source that has none, and for the default
     // sources of instances that have none yet. [worker or main; takes the queue shared]
     StockOrder stockOrder();
     bool applyState(const nlohmann::json& document, int64_t stateId);
-    void advanceSimulations(uint32_t frames, uint32_t ownerId);
+    void advanceSimulations(uint32_t frames, uint32_t ownerId, BlockShare& share);
     void convolve(const float* input, float* const* outputs, uint32_t frames, uint32_t ownerId);
 };
 

@@ -385,3 +385,111 @@ TEST(SimulationBudget, AnEditSoundsTheSameWithTheBudgetNoGapNoBurst)
 }
 
 }  // namespace
+
+namespace {
+
+// Instances sharing one Controller, cycle by cycle: a block of each owner in turn, the fake
+// clock moved on by a block before each cycle.
+struct Instances {
+    explicit Instances(int64_t tick, size_t owners)
+    {
+        resetFakeClock(0);
+        c.simulationBudget.setClock(fakeClock);
+        for (size_t o = 0; o < owners; ++o)
+            ids.push_back(c.registerOwner(static_cast<uint32_t>(o + 1)));
+        for (size_t i = 0; i < 8; ++i) {
+            storage[i].assign(kFrames, 0.0f);
+            outputs[i] = storage[i].data();
+        }
+        for (int b = 0; b < 100; ++b)  // every source set up, its timer in step with the others
+            cycle();
+        for (SourceSimulation* s : c.simulations)
+            s->particleCount = kParticles;  // from the next set-up on
+        fakeTick = tick;
+    }
+    void cycle()
+    {
+        fakeNow += blockNanos(kFrames);
+        c.restock();
+        for (uint32_t id : ids) {
+            const float* in = input.data();
+            c.process(&in, outputs.data(), kFrames, id);
+        }
+    }
+    void editAll()
+    {
+        ExclusiveHold hold(c.room.queue);
+        c.markEdit(SceneChange::atmosphere);
+    }
+    // Cycles until every source is set up again; the cycle of each source's set-up.
+    std::vector<int> cyclesToSetUp(int limit = 1000)
+    {
+        std::vector<int> at(c.room.sources.size(), -1);
+        for (int n = 1; n <= limit; ++n) {
+            cycle();
+            bool all = true;
+            for (size_t i = 0; i < at.size(); ++i) {
+                if (at[i] < 0 && !c.room.sources[i].dirty)
+                    at[i] = n;
+                all = all && at[i] >= 0;
+            }
+            if (all)
+                break;
+        }
+        return at;
+    }
+
+    static constexpr uint32_t kFrames = 256;
+    Controller c;
+    std::vector<uint32_t> ids;
+    std::vector<float> input = std::vector<float>(kFrames, 0.0f);
+    std::array<std::vector<float>, 8> storage;
+    std::array<float*, 8> outputs {};
+};
+
+// One edit restarts every source, and the instances' timers tick together: after the first
+// restart's block (its set-up and steps) the others wait three times its cost, one by one.
+TEST(SimulationBudget, TheRestartsOfOneEditAreSpreadOut)
+{
+    Instances all(blockNanos(Instances::kFrames) * 3 / 4, 3);
+    all.editAll();
+    const std::vector<int> at = all.cyclesToSetUp();
+    ASSERT_EQ(at.size(), 3u);
+    for (int cycle : at)
+        ASSERT_GT(cycle, 0);
+    EXPECT_LT(at[0], at[1]) << "the second restart did not wait for the first";
+    EXPECT_LT(at[1], at[2]);
+    // Each waits at most one timer period after it fell due (47 blocks of 256 frames).
+    EXPECT_LE(at[2] - at[0], 48);
+
+    // On the stopped clock every restart costs nothing: all restart in the same cycle.
+    Instances unbounded(0, 3);
+    unbounded.c.simulationBudget.setClock(stoppedClock);
+    unbounded.editAll();
+    const std::vector<int> together = unbounded.cyclesToSetUp();
+    EXPECT_EQ(together[0], together[1]);
+    EXPECT_EQ(together[1], together[2]);
+}
+
+TEST(SimulationBudget, ARestartWaitsOnePeriodAtMostAndANewSourceNotAtAll)
+{
+    Instances all(blockNanos(Instances::kFrames), 2);
+    all.c.simulationBudget.fraction = 0;  // a restart's block keeps the next waiting for ever
+    all.editAll();
+    const std::vector<int> at = all.cyclesToSetUp();
+    ASSERT_EQ(at.size(), 2u);
+    ASSERT_GT(at[0], 0);
+    const int period = static_cast<int>(std::ceil(0.25 * kRate / Instances::kFrames));  // 47 blocks
+    EXPECT_GE(at[1] - at[0], period - 1) << "the second restart did not wait";
+    EXPECT_LE(at[1] - at[0], period + 1) << "the second restart waited longer than a period";
+
+    // A new instance's source: its first set-up comes at its first tick, waiting or not.
+    all.ids.push_back(all.c.registerOwner(3));
+    ASSERT_FALSE(all.c.simulationBudget.restartMayStart(fakeNow));
+    for (int n = 0; n < 2; ++n)
+        all.cycle();
+    ASSERT_EQ(all.c.room.sources.size(), 3u);
+    EXPECT_EQ(all.c.room.sources[2].dirty, 0);
+}
+
+}  // namespace

@@ -1083,7 +1083,7 @@ TEST(ControllerSimulation, AnEditRestartsTheSimulationAtTheNextTimerTick)
 TEST(ControllerSimulation, AnAddedWallIsPreparedBeforeTheRestartThatUsesIt)
 {
     seedRandom(17);
-    Controller c;
+    UnboundedController c;  // the restart does not wait for the budget
     c.registerOwner(kOwner);
     Block block(256);
     block.run(c, 256, kOwner);
