@@ -84,7 +84,7 @@ void widenDiffusion(float* __restrict diffusion, const float* __restrict sum, fl
 
 VELMOR_AVX2_CLONES
 void lobeColumns(int32_t* __restrict columns, const float* __restrict diffusion, float yMin, float yScale, size_t rows,
-                 size_t n)
+                 size_t n, int32_t stride)
 {
     const float lastRow = static_cast<float>(rows - 1);
     for (size_t b = 0; b < n; ++b) {
@@ -92,7 +92,7 @@ void lobeColumns(int32_t* __restrict columns, const float* __restrict diffusion,
         float column = (diffusion[b] - yMin) * yScale;
         column = column > 0 ? column : 0.0f;
         column = column < lastRow ? column : lastRow;
-        columns[b] = static_cast<int32_t>(column);
+        columns[b] = static_cast<int32_t>(column) * stride;
     }
 }
 

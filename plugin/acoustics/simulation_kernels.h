@@ -13,17 +13,19 @@ double atanDouble(double x);
 void widenDiffusion(float* diffusion, const float* sum, float spread, size_t n);
 
 // columns[b]: the lobe table's column of diffusion[b], (diffusion[b] - yMin) x yScale
-// truncated, negative and NaN to 0, capped at rows - 1. It depends on the particle only, so
-// one call serves every microphone.
-void lobeColumns(int32_t* columns, const float* diffusion, float yMin, float yScale, size_t rows, size_t n);
+// truncated, negative and NaN to 0, capped at rows - 1, times `stride` (the distance between
+// columns in a table stored column by column). It depends on the particle only, so one call
+// serves every microphone.
+void lobeColumns(int32_t* columns, const float* diffusion, float yMin, float yScale, size_t rows, size_t n,
+                 int32_t stride = 1);
 
 // What shapes one (particle, microphone) burst, bin by bin. Factor tables may be shorter
 // than `count`: their missing bins count as 1.
 struct BurstShape {
     size_t count;  // bins to shape
     float spreading;  // the pair's spreading weight
-    const int32_t* columns;  // per bin: the lobe table's column (lobeColumns)
-    const float* lobeLo;  // lobe table integral rows at the interval's two ends
+    const int32_t* columns;  // per bin: the lobe table's column (lobeColumns) times its stride
+    const float* lobeLo;  // lobe table integrals at the interval's two ends, read at columns[b]
     const float* lobeHi;
     const float* air0;  // air gains of the two distance rows, mixed by airMix
     const float* air1;

@@ -80,6 +80,23 @@ bool segmentsMeet(Pos a1, Pos a2, Pos w1, Pos w2)
     return !((e1 == 0 && e2 == 0) || sameStrictSide(e1, e2));
 }
 
+// The lobe table's running integrals stored column by column, [y sample][x sample]: a burst
+// reads two x rows at its bins' columns, and the rows of neighbouring particles lie a few
+// samples apart, so here their reads share cache lines where the row-major table puts them
+// a row (4 KB) apart. Built once per process, read-only afterwards. [thread-safe]
+const std::vector<float>& lobeIntegralsByColumn()
+{
+    static const std::vector<float> byColumn = [] {
+        const BakedIntensityGaussian& table = intensityTable();
+        std::vector<float> t(table.nx * table.ny);
+        for (size_t i = 0; i < table.nx; ++i)
+            for (size_t j = 0; j < table.ny; ++j)
+                t[j * table.nx + i] = table.integralX[i][j];
+        return t;
+    }();
+    return byColumn;
+}
+
 // The baked gain row of a pattern at an angle, or null when the pattern has no table.
 // The row is capped: an angle a rounding step below 2 pi would index one row past the end.
 const std::vector<float>* patternRow(const Pfr* pattern, float angle, size_t& count, size_t bins)
@@ -146,19 +163,19 @@ float spreadingWeight(float q, float k, float travelled, float dist, float width
     return q / (spreadLength * spreadLength) + (1 - q) * k / (width + widthGrowth * spreadDist / c);
 }
 
-// The lobe table's running-integral rows at the two ends of the angles the microphone
+// The lobe table's running integrals (column by column) at the two ends of the angles the microphone
 // covers, seen from the segment's start, in units of pi: the angle from u (the unit vector
 // to the microphone) to the segment's direction, plus and minus a half-width (the segment's
 // width seen from dist away, plus k), clamped to [-1, 1].
-void setLobeInterval(BurstShape& shape, const BakedIntensityGaussian& lobeTable, const ParticleState& s, Pos u,
-                     float dist, float k)
+void setLobeInterval(BurstShape& shape, const BakedIntensityGaussian& lobeTable, const float* byColumn,
+                     const ParticleState& s, Pos u, float dist, float k)
 {
     const float a = angleBetween(u, s.direction);
     const float h = twoOverPi * std::atan(s.width / dist) + k;
     const float lo = std::max(a - h, -1.0f);
     const float hi = std::min(a + h, 1.0f);
-    shape.lobeLo = lobeTable.integralX[lobeTable.xIndex(std::min(lo, hi))].data();
-    shape.lobeHi = lobeTable.integralX[lobeTable.xIndex(std::max(lo, hi))].data();
+    shape.lobeLo = byColumn + lobeTable.xIndex(std::min(lo, hi));
+    shape.lobeHi = byColumn + lobeTable.xIndex(std::max(lo, hi));
 }
 
 // The air table's two rows around the distance travelled and the mix between them; the last
@@ -201,7 +218,7 @@ ConvolutionChannel* channelAt(const MicModel& mic, int32_t index)
 
 }  // namespace
 
-SourceSimulation::SourceSimulation() : intensity(&intensityTable())
+SourceSimulation::SourceSimulation() : intensity(&intensityTable()), lobeByColumn(&lobeIntegralsByColumn())
 {
 }
 
@@ -382,7 +399,7 @@ void SourceSimulation::updateLobeColumns(const Particle& particle, size_t count)
 {
     const size_t i = static_cast<size_t>(&particle - particles.data());
     lobeColumns(lobeColumnScratch.data() + i * binScratch.size(), particle.diffusion.data(), intensity->ymin,
-                intensity->yScale, intensity->ny, count);
+                intensity->yScale, intensity->ny, count, static_cast<int32_t>(intensity->nx));
 }
 
 void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
@@ -440,7 +457,7 @@ void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
             const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
             shape.columns =
                 lobeColumnScratch.data() + static_cast<size_t>(&particle - particles.data()) * binScratch.size();
-            setLobeInterval(shape, *intensity, s, u, dist, k);
+            setLobeInterval(shape, *intensity, lobeByColumn->data(), s, u, dist, k);
             if (airRows > 0)
                 setAirRows(shape, atmosphere, airRows, travelled, count);
             if (const std::vector<float>* row =

@@ -60,8 +60,11 @@ struct SourceSimulation {
 
 private:
     // Per particle, binScratch.size() apart: the lobe table's columns of its diffusion this
-    // step, shared by every microphone.
+    // step as offsets into lobeByColumn, shared by every microphone.
     std::vector<int32_t> lobeColumnScratch;
+    // The integrals of the process-wide lobe table (`intensity` at construction), stored
+    // column by column, [y][x].
+    const std::vector<float>* lobeByColumn;
 
     bool lagging(int32_t index, float lookahead) const;
     void runStep(const Atmosphere& atmosphere, int32_t index, float sampleRate);

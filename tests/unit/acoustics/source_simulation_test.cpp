@@ -864,6 +864,54 @@ TEST(SimulationKernels, ShapingFromLobeColumnsMatchesTheTableReadBinByBin)
     EXPECT_EQ(columns[n - 1], static_cast<int32_t>(table.ny - 1));
 }
 
+TEST(SimulationKernels, ColumnOffsetsIntoAColumnMajorTableShapeAsTheRowsDo)
+{
+    // The simulation reads the lobe integrals stored column by column: offsets of column x nx
+    // from the two rows' starts must give the very floats of the row-major rows.
+    const BakedIntensityGaussian& table = intensityTable();
+    std::vector<float> byColumn(table.nx * table.ny);
+    for (size_t i = 0; i < table.nx; ++i)
+        for (size_t j = 0; j < table.ny; ++j)
+            byColumn[j * table.nx + i] = table.integralX[i][j];
+    const std::vector<float> diffusions = {0.0f, 1.0f / 180, 0.3f, 0.77f, 1.0f, 2.0f, -1.0f, kNaN, table.ymax};
+    const size_t n = diffusions.size();
+    const std::vector<float> gains(n, 0.8f), sourceRe(n, 0.6f), sourceIm(n, -0.4f);
+    const struct {
+        float lo, hi;
+    } intervals[] = {{-1.0f, 1.0f}, {-0.3f, 0.4f}, {0.2f, 0.21f}, {0.999f, 1.0f}};
+    for (const auto& interval : intervals) {
+        const size_t xLo = table.xIndex(interval.lo);
+        const size_t xHi = table.xIndex(interval.hi);
+        std::vector<int32_t> columns(n), offsets(n);
+        lobeColumns(columns.data(), diffusions.data(), table.ymin, table.yScale, table.ny, n);
+        lobeColumns(offsets.data(), diffusions.data(), table.ymin, table.yScale, table.ny, n,
+                    static_cast<int32_t>(table.nx));
+        BurstShape rows {};
+        rows.count = n;
+        rows.spreading = 0.5f;
+        rows.gains = gains.data();
+        rows.sourceRe = sourceRe.data();
+        rows.sourceIm = sourceIm.data();
+        BurstShape cols = rows;
+        rows.columns = columns.data();
+        rows.lobeLo = table.integralX[xLo].data();
+        rows.lobeHi = table.integralX[xHi].data();
+        cols.columns = offsets.data();
+        cols.lobeLo = byColumn.data() + xLo;
+        cols.lobeHi = byColumn.data() + xHi;
+        std::vector<float> scratchRows(n), reRows(n), imRows(n), scratchCols(n), reCols(n), imCols(n);
+        bool audible = false;
+        shapeBurst(rows, scratchRows.data(), reRows.data(), imRows.data(), audible);
+        shapeBurst(cols, scratchCols.data(), reCols.data(), imCols.data(), audible);
+        for (size_t b = 0; b < n; ++b) {
+            EXPECT_EQ(offsets[b], columns[b] * static_cast<int32_t>(table.nx)) << interval.lo << " bin " << b;
+            EXPECT_EQ(scratchCols[b], scratchRows[b]) << interval.lo << " bin " << b;
+            EXPECT_EQ(reCols[b], reRows[b]) << interval.lo << " bin " << b;
+            EXPECT_EQ(imCols[b], imRows[b]) << interval.lo << " bin " << b;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // the audio block
 
