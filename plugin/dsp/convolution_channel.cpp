@@ -29,11 +29,16 @@ void ConvolutionChannel::layOut(uint64_t frames)
     }
 }
 
+uint64_t irSampleCount(float seconds, float rate)
+{
+    const float samples = seconds * rate;
+    return samples > 0.0f ? static_cast<uint64_t>(samples) : 0;  // also NaN: no samples
+}
+
 void ConvolutionChannel::setIrSeconds(float seconds)
 {
     irSeconds = seconds;
-    const float samples = irSeconds * sampleRate;
-    const uint64_t count = samples > 0.0f ? static_cast<uint64_t>(samples) : 0;  // also NaN: no samples
+    const uint64_t count = irSampleCount(irSeconds, sampleRate);
     if (count == irSamples && ir.size() == count)
         return;
     irSamples = count;

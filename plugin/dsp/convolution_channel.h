@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+// The samples an IR of `seconds` holds at `rate` (none for NaN or a negative product).
+uint64_t irSampleCount(float seconds, float rate);
+
 // Real-time contract: the convolver is laid out (allocating) by `layOut`, or else at the
 // first `process`, and again after the IR's sample count changed (`setIrSeconds`,
 // `restart`, which then resize the IR); otherwise only the scratch vectors grow, when a

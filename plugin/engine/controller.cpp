@@ -268,7 +268,7 @@ void storeEntry(T*& entry, T* value)
 
 bool fitsScene(const ConvolutionChannel& channel, float sampleRate)
 {
-    return channel.sampleRate == sampleRate && channel.irSamples == channelSamples(kResponseSeconds, sampleRate);
+    return channel.sampleRate == sampleRate && channel.irSamples == irSampleCount(kResponseSeconds, sampleRate);
 }
 
 }  // namespace

@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-uint64_t channelSamples(float seconds, float rate)
-{
-    const float samples = seconds * rate;
-    return samples > 0.0f ? static_cast<uint64_t>(samples) : 0;  // also NaN: no samples
-}
-
 ObjectStock::ObjectStock(std::function<StockOrder()> order) : order_(std::move(order))
 {
 }
@@ -81,7 +75,7 @@ ConvolutionChannel* ObjectStock::takeChannel(float irSeconds, float sampleRate)
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return nullptr;
-    const uint64_t samples = channelSamples(irSeconds, sampleRate);
+    const uint64_t samples = irSampleCount(irSeconds, sampleRate);
     for (size_t i = channels_.size(); i-- > 0;) {
         ConvolutionChannel* channel = channels_[i];
         if (channel->irSamples == samples && channel->sampleRate == sampleRate) {
@@ -113,7 +107,7 @@ void ObjectStock::restock()
 {
     std::lock_guard<std::mutex> one(restocking_);
     const StockOrder want = order_();
-    const uint64_t samples = channelSamples(want.irSeconds, want.sampleRate);
+    const uint64_t samples = irSampleCount(want.irSeconds, want.sampleRate);
 
     // What no longer fits the order leaves under the lock; it is freed outside it.
     std::vector<ConvolutionChannel*> spareChannels;

@@ -23,9 +23,6 @@ struct StockOrder {
     uint64_t crossfadeSamples = 0;  // of every channel
 };
 
-// The samples a channel of `seconds` holds at `rate`, as the channel counts them.
-uint64_t channelSamples(float seconds, float rate);
-
 // Real-time contract: `takeChannel`, `takeSimulation` and `wake` never wait and never
 // allocate (a busy stock reads as an empty one: the caller tries again at its next block).
 // Building and freeing happen in `restock`, on the worker thread or a main thread that calls it.

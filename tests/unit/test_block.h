@@ -20,6 +20,11 @@ struct Block {
     void run(Controller& c, uint32_t frames, uint32_t owner)
     {
         c.restock();
+        process(c, frames, owner);
+    }
+    // The block alone: the stock has only what its worker or the test built.
+    void process(Controller& c, uint32_t frames, uint32_t owner)
+    {
         const float* in = input.data();
         c.process(&in, outputs.data(), frames, owner);
     }

@@ -7,9 +7,11 @@
 #include "base/read_write_queue.h"
 #include "dsp/convolution_channel.h"
 #include "engine/controller.h"
+#include "test_block.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -227,15 +229,9 @@ TEST(ControllerAllocation, BlocksAfterAnAddedMicrophoneAllocateNothingAndItIsHea
     const uint32_t owner = c.registerOwner(7);
     c.restock();
     constexpr uint32_t frames = 256;
-    std::vector<float> input(frames, 0.5f);
-    std::vector<std::vector<float>> storage(8, std::vector<float>(frames, 0.0f));
-    std::vector<float*> outputs;
-    for (std::vector<float>& o : storage)
-        outputs.push_back(o.data());
-    auto block = [&] {
-        const float* in = input.data();
-        c.process(&in, outputs.data(), frames, owner);
-    };
+    Block blockBuffers(frames);
+    const std::array<float*, 8>& outputs = blockBuffers.outputs;
+    auto block = [&] { blockBuffers.process(c, frames, owner); };  // the worker builds
     for (int i = 0; i < 200; ++i)  // about a second: set up, the first blocks' sizes taken
         block();
     ASSERT_EQ(c.room.sources.size(), 1u);

@@ -122,16 +122,9 @@ TEST(ControllerConcurrency, ChannelsBuiltBesideSeveralAudioThreadsReachEveryMicr
         audio.emplace_back([&, owner] {
             const uint32_t id = c.registerOwner(owner);
             ++registered;
-            std::vector<float> input(128, 0.5f);
-            std::array<std::vector<float>, 8> storage;
-            std::array<float*, 8> outputs {};
-            for (size_t i = 0; i < 8; ++i) {
-                storage[i].assign(128, 0.0f);
-                outputs[i] = storage[i].data();
-            }
+            Block block(128);
             while (!stop) {
-                const float* in = input.data();
-                c.process(&in, outputs.data(), 128, id);
+                block.process(c, 128, id);  // the stock's worker and the main thread build
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
         });

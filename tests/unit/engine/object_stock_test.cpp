@@ -6,6 +6,7 @@
 #include "dsp/convolution_channel.h"
 #include "engine/controller.h"
 #include "engine/source_objects.h"
+#include "test_block.h"
 
 #include <gtest/gtest.h>
 
@@ -110,25 +111,6 @@ TEST(ObjectStock, TheWorkerRestocksWhenWoken)
     stock.stop();
 }
 
-// Raw blocks: unlike the tests' Block helper, nothing restocks before them.
-struct RawBlock {
-    std::vector<float> input = std::vector<float>(256, 0.5f);
-    std::array<std::vector<float>, 8> storage;
-    std::array<float*, 8> outputs {};
-    RawBlock()
-    {
-        for (size_t i = 0; i < 8; ++i) {
-            storage[i].assign(256, 1.0f);
-            outputs[i] = storage[i].data();
-        }
-    }
-    void run(Controller& c, uint32_t owner)
-    {
-        const float* in = input.data();
-        c.process(&in, outputs.data(), 256, owner);
-    }
-};
-
 TEST(ControllerStock, AttachingAnInstanceStocksItsDefaultSource)
 {
     Controller c;
@@ -144,9 +126,9 @@ TEST(ControllerStock, ASetUpWaitsUntilEveryChannelOfItsSourceIsThere)
     Controller c;
     c.objects.stop();  // the test restocks
     const uint32_t owner = c.registerOwner(5);
-    RawBlock block;
+    Block block(256);  // processed alone: nothing restocks before it
     for (int i = 0; i < 60; ++i)  // past several timer ticks
-        block.run(c, owner);
+        block.process(c, 256, owner);
     ASSERT_EQ(c.room.sources.size(), 1u);
     EXPECT_EQ(c.room.sources[0].dirty, 1) << "set up without its channels";
     for (const MicModel& mic : c.room.mics)
@@ -155,7 +137,7 @@ TEST(ControllerStock, ASetUpWaitsUntilEveryChannelOfItsSourceIsThere)
     EXPECT_EQ(block.storage[0][0], 0.0f) << "the outputs are still cleared";
 
     c.restock();
-    block.run(c, owner);  // the set-up is tried again at the very next block
+    block.process(c, 256, owner);  // the set-up is tried again at the very next block
     EXPECT_EQ(c.room.sources[0].dirty, 0);
     ASSERT_NE(c.simulations[0], nullptr);
     for (const MicModel& mic : c.room.mics) {
@@ -172,20 +154,20 @@ TEST(ControllerStock, ARateChangeTakesChannelsLaidOutForTheNewRate)
     c.objects.stop();
     const uint32_t owner = c.registerOwner(5);
     c.restock();
-    RawBlock block;
+    Block block(256);  // processed alone: nothing restocks before it
     for (int i = 0; i < 50; ++i)
-        block.run(c, owner);
+        block.process(c, 256, owner);
     ASSERT_EQ(c.room.sources[0].dirty, 0);
 
     c.setSampleRate(96000);
     for (int i = 0; i < 100; ++i)  // past the next timer tick at the new rate
-        block.run(c, owner);
+        block.process(c, 256, owner);
     EXPECT_EQ(c.room.sources[0].dirty, 1);
     for (const MicModel& mic : c.room.mics)
         EXPECT_EQ(mic.channels[0], nullptr) << "the 48 kHz channel is gone, its successor not yet there";
 
     c.restock();
-    block.run(c, owner);
+    block.process(c, 256, owner);
     EXPECT_EQ(c.room.sources[0].dirty, 0);
     for (const MicModel& mic : c.room.mics) {
         ASSERT_NE(mic.channels[0], nullptr);
