@@ -17,7 +17,7 @@ int64_t stoppedClock()
 }
 
 SimulationBudget::SimulationBudget(BudgetClock clock_, double fraction_)
-    : clock(clock_), fraction(fraction_), refilledAt(clock_())
+    : clock(clock_), fraction(fraction_), refilledAt(clock_()), audioTime(refilledAt.load())
 {
 }
 
@@ -26,6 +26,7 @@ void SimulationBudget::setClock(BudgetClock clock_)
     clock = clock_;
     tokens.store(0, std::memory_order_relaxed);
     refilledAt.store(clock(), std::memory_order_relaxed);
+    audioTime.store(refilledAt.load(std::memory_order_relaxed), std::memory_order_relaxed);
     restartsFrom.store(0, std::memory_order_relaxed);
 }
 
@@ -56,6 +57,32 @@ bool SimulationBudget::take(int64_t nanos)
     return false;
 }
 
+bool SimulationBudget::takeOnCredit(int64_t nanos, int64_t floor)
+{
+    int64_t held = tokens.load(std::memory_order_relaxed);
+    while (held > -floor)
+        if (tokens.compare_exchange_weak(held, held - nanos, std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+int64_t SimulationBudget::advanceAudio(int64_t now, int64_t nanos)
+{
+    int64_t held = audioTime.load(std::memory_order_relaxed);
+    for (;;) {
+        const int64_t target = std::max(held, now) + std::max<int64_t>(nanos, 0);
+        if (audioTime.compare_exchange_weak(held, target, std::memory_order_relaxed))
+            return target;
+    }
+}
+
+void SimulationBudget::notePart(int64_t nanos)
+{
+    // A rough running mean; threads racing here only lose one another's sample.
+    const int64_t held = partNanos.load(std::memory_order_relaxed);
+    partNanos.store(held + (nanos - held) / 8, std::memory_order_relaxed);
+}
+
 void SimulationBudget::restarted(int64_t now, int64_t nanos)
 {
     const double wait =
@@ -75,13 +102,22 @@ void SimulationBudget::spend(int64_t nanos, int64_t capacity)
     }
 }
 
-BlockShare::BlockShare(SimulationBudget& budget_, double blockSeconds_)
+// A render runs ahead of the wall clock by more than playback's cycle ever does.
+constexpr int64_t kAheadMarginNanos = 20'000'000;
+
+BlockShare::BlockShare(SimulationBudget& budget_, double blockSeconds_, size_t players)
     : budget(&budget_), blockSeconds(static_cast<float>(blockSeconds_)),
       shareNanos(static_cast<int64_t>(std::max(blockSeconds_, 0.0) * 0.25e9))
 {
     lastTime = budget->clock();
     deadline = lastTime + shareNanos;
-    budget->refill(lastTime, shareNanos);
+    const int64_t blockNanos = static_cast<int64_t>(std::max(blockSeconds_, 0.0) * 1e9);
+    const int64_t audio =
+        budget->advanceAudio(lastTime, blockNanos / static_cast<int64_t>(std::max<size_t>(players, 1)));
+    aheadOfRealTime = audio - lastTime > 2 * blockNanos + kAheadMarginNanos;
+    // Playback earns by the wall clock, as the cycle's time passes; a render by its audio.
+    budget->refill(aheadOfRealTime ? audio : lastTime, shareNanos);
+    stepNanos = budget->partEstimate();
 }
 
 void BlockShare::chargeWork()
@@ -91,10 +127,18 @@ void BlockShare::chargeWork()
     lastTime = now;
 }
 
-bool BlockShare::reserveStep()
+bool BlockShare::mayRun(bool critical, bool firstResponse)
 {
-    if (lastTime + stepNanos > deadline || !budget->take(stepNanos))
+    if (critical && (firstResponse || aheadOfRealTime)) {
+        reservedNanos = 0;
+        return true;
+    }
+    if (critical) {
+        if (!budget->takeOnCredit(stepNanos, shareNanos / 2))
+            return false;
+    } else if (lastTime + stepNanos > deadline || !budget->take(stepNanos)) {
         return false;
+    }
     reservedNanos = stepNanos;
     return true;
 }
@@ -105,6 +149,7 @@ void BlockShare::charge()
     stepNanos = std::max<int64_t>(now - lastTime, 0);
     lastTime = now;
     ++steps;
+    budget->notePart(stepNanos);
     budget->spend(stepNanos - reservedNanos, shareNanos);
     reservedNanos = 0;
 }

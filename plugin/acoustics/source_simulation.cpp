@@ -256,14 +256,19 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
         shadowDiffusion[b] = std::exp2(-10.0f * static_cast<float>(b) / static_cast<float>(bins));
     room = &room_;
 
+    heardBefore = false;
     for (MicModel& mic : room->mics) {
         ConvolutionChannel* channel = channelAt(mic, index);
         if (channel == nullptr)
             continue;
+        heardBefore = heardBefore || channel->refreshedTime > 0;
         channel->restart(sampleRate, responseSeconds);
     }
 
     stepCount = 0;
+    part = Part::none;
+    partFrom = 0;
+    burstMic = -1;
     particles.resize(particleCount > 0 ? static_cast<size_t>(particleCount) : 0);
     lobeColumnScratch.resize(particles.size() * binScratch.size());
     if (particleCount < 1)
@@ -306,33 +311,81 @@ void SourceSimulation::advance(const Atmosphere& atmosphere, int32_t index, floa
         active = 0;  // never set up
         return;
     }
-    if (stepCount < maxSteps) {
+    if (stepCount < maxSteps || stepRunning()) {
         const ScopedFlushDenormals flush;
         if (room->mics.empty()) {
             active = 0;
             return;
         }
-        // The look-ahead is tested before every step, so blocks far enough ahead run none.
-        // With a share, the first step of a lagging simulation, and every step until this
-        // block's refresh range (and one sample) is written, run whatever the share says.
+        // The look-ahead is tested before every step, so blocks far enough ahead run none; a
+        // step begun runs to its end over as many blocks as its share allows. Critical is
+        // the work without which this block's refresh range (and one sample) is not written.
         const float urgent = share != nullptr ? share->blockSeconds + 1.0f / sampleRate : 0.0f;
-        for (int32_t steps = 0; stepCount < maxSteps && lagging(index, lookahead); ++steps) {
-            if (share != nullptr && steps > 0 && !lagging(index, urgent) && !share->reserveStep())
+        while (stepRunning() || (stepCount < maxSteps && lagging(index, lookahead))) {
+            if (share != nullptr && !share->mayRun(lagging(index, urgent), !heardBefore))
                 break;
-            runStep(atmosphere, index, sampleRate);
+            runPart(atmosphere, index, sampleRate);
             if (share != nullptr)
                 share->charge();
         }
+        if (stepRunning())
+            return;  // its microphones' written times are the last step's
         if (stepCount >= maxSteps)
             finishAtLimit(index);
     }
     endTest(index);
 }
 
-void SourceSimulation::runStep(const Atmosphere& atmosphere, int32_t index, float sampleRate)
+void SourceSimulation::runPart(const Atmosphere& atmosphere, int32_t index, float sampleRate)
 {
+    const size_t count = particles.size();
+    if (part == Part::none) {
+        traceParticles(index, sampleRate, atmosphere.speedOfSound);
+        part = Part::walls;
+        partFrom = 0;
+        return;
+    }
+    const size_t to = std::min(count, partFrom + kParticlesPerPart);
+    if (part == Part::walls) {
+        leaveWalls(partFrom, to);
+        partFrom = to;
+        if (partFrom < count)
+            return;
+        part = Part::bursts;
+        partFrom = 0;
+        burstMic = firstMicFrom(0, index);
+        if (burstMic < 0)
+            part = Part::none;  // no microphone to write
+        return;
+    }
+    const size_t mic = static_cast<size_t>(burstMic);
+    addBursts(atmosphere, index, mic, partFrom, to);
+    partFrom = to;
+    if (partFrom < count)
+        return;
+    if (ConvolutionChannel* channel = mic < room->mics.size() ? channelAt(room->mics[mic], index) : nullptr)
+        channel->writtenTime = minArrival;
+    partFrom = 0;
+    burstMic = firstMicFrom(mic + 1, index);
+    if (burstMic < 0)
+        part = Part::none;
+}
+
+int32_t SourceSimulation::firstMicFrom(size_t first, int32_t index)
+{
+    minArrival = noArrival;
+    for (size_t m = first; m < room->mics.size(); ++m)
+        if (channelAt(room->mics[m], index) != nullptr)
+            return static_cast<int32_t>(m);
+    return -1;
+}
+
+void SourceSimulation::traceParticles(int32_t index, float sampleRate, float speedOfSound)
+{
+    anyMic = std::any_of(room->mics.begin(), room->mics.end(),
+                         [index](const MicModel& mic) { return channelAt(mic, index) != nullptr; });
     for (Particle& particle : particles)
-        particle.step(room->walls, atmosphere.speedOfSound);
+        particle.step(room->walls, speedOfSound);
     ++stepCount;
 
     const uint64_t binCount = bins > 0 ? static_cast<uint64_t>(bins) : 0;
@@ -345,10 +398,7 @@ void SourceSimulation::runStep(const Atmosphere& atmosphere, int32_t index, floa
         fillNoise(noiseFrame, 1.0f);
         sourceFrame = &noiseFrame;
     }
-
     updateBeams();
-    leaveWalls();
-    addBursts(atmosphere, index);
 }
 
 void SourceSimulation::updateBeams()
@@ -377,21 +427,32 @@ void SourceSimulation::updateBeams()
     }
 }
 
-void SourceSimulation::leaveWalls()
+void SourceSimulation::leaveWalls(size_t from, size_t to)
 {
-    for (Particle& particle : particles) {
-        const WallModel* wall = particle.start.wall;
-        if (wall == nullptr)
-            continue;
-        const size_t count =
-            std::min({particle.gains.size(), wall->reflectivityBins.size(), wall->diffusivityBins.size()});
-        const float spread = particle.start.spread;
-        for (size_t b = 0; b < count; ++b) {
-            particle.gains[b] *= wall->reflectivityBins[b];
-            particle.diffusionSum[b] += wall->diffusivityBins[b];
+    const size_t binCount = burstBins();
+    for (size_t i = from; i < to; ++i) {
+        Particle& particle = particles[i];
+        if (const WallModel* wall = particle.start.wall) {
+            const size_t count =
+                std::min({particle.gains.size(), wall->reflectivityBins.size(), wall->diffusivityBins.size()});
+            const float spread = particle.start.spread;
+            for (size_t b = 0; b < count; ++b) {
+                particle.gains[b] *= wall->reflectivityBins[b];
+                particle.diffusionSum[b] += wall->diffusivityBins[b];
+            }
+            widenDiffusion(particle.diffusion.data(), particle.diffusionSum.data(), spread, count);
         }
-        widenDiffusion(particle.diffusion.data(), particle.diffusionSum.data(), spread, count);
+        // The columns depend on the particle's diffusion only: once here for every
+        // microphone, and again where a shadow's diffusion replaces it.
+        if (anyMic && particle.alive && particle.previous->alive && particle.next->alive)
+            updateLobeColumns(particle, std::min({binCount, particle.gains.size(), particle.diffusion.size()}));
     }
+}
+
+size_t SourceSimulation::burstBins() const
+{
+    return std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
+                     sourceFrame->real.size()});
 }
 
 // A burst's bins (at most binScratch.size()) of the particle's lobe table columns.
@@ -402,82 +463,68 @@ void SourceSimulation::updateLobeColumns(const Particle& particle, size_t count)
                 intensity->yScale, intensity->ny, count, static_cast<int32_t>(intensity->nx));
 }
 
-void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index)
+void SourceSimulation::addBursts(const Atmosphere& atmosphere, int32_t index, size_t micIndex, size_t from, size_t to)
 {
+    if (micIndex >= room->mics.size())
+        return;
+    MicModel& mic = room->mics[micIndex];
+    ConvolutionChannel* channel = channelAt(mic, index);
+    if (channel == nullptr)
+        return;
     const float c = atmosphere.speedOfSound;
-    const size_t binCount =
-        std::min({binScratch.size(), static_cast<size_t>(workFrame.binCount > 0 ? workFrame.binCount - 1 : 0),
-                  sourceFrame->real.size()});
+    const size_t binCount = burstBins();
     const float q = static_cast<float>(std::pow(static_cast<double>(spreadingMixRatio), stepCount - 1));
     const float k = static_cast<float>(kPi / particleCount);  // half the angle between neighbours
     const size_t airRows =
         std::min(static_cast<size_t>(std::max(atmosphere.distanceSteps, 0)), atmosphere.airGains.size());
 
-    // The columns depend on the particle's diffusion only: once here for every microphone,
-    // and again where a shadow's diffusion replaces it.
-    const bool anyMic = std::any_of(room->mics.begin(), room->mics.end(),
-                                    [index](const MicModel& mic) { return channelAt(mic, index) != nullptr; });
-    if (anyMic)
-        for (const Particle& particle : particles)
-            if (particle.alive && particle.previous->alive && particle.next->alive)
-                updateLobeColumns(particle, std::min({binCount, particle.gains.size(), particle.diffusion.size()}));
-
-    for (MicModel& mic : room->mics) {
-        ConvolutionChannel* channel = channelAt(mic, index);
-        if (channel == nullptr)
+    for (size_t i = from; i < to; ++i) {
+        Particle& particle = particles[i];
+        if (!particle.alive || !particle.previous->alive || !particle.next->alive)
             continue;
-        float minArrival = noArrival;
+        const ParticleState& s = particle.start;
+        const size_t count = std::min({binCount, particle.gains.size(), particle.diffusion.size()});
 
-        for (Particle& particle : particles) {
-            if (!particle.alive || !particle.previous->alive || !particle.next->alive)
-                continue;
-            const ParticleState& s = particle.start;
-            const size_t count = std::min({binCount, particle.gains.size(), particle.diffusion.size()});
+        const Pos toMic = minus(mic.pos, s.position);
+        const float dist = length(toMic);
+        const float arrival = s.time + dist / c;
 
-            const Pos toMic = minus(mic.pos, s.position);
-            const float dist = length(toMic);
-            const float arrival = s.time + dist / c;
-
-            const Sight sight = sightOfMic(room->walls, s.position, particle.current.position, mic.pos);
-            if (sight.startHidden && sight.endHidden) {
-                minArrival = std::min(minArrival, arrival);
-                continue;
-            }
-            if (sight.startHidden) {
-                // The segment comes out of the shadow.
-                std::copy_n(shadowDiffusion.begin(), std::min(shadowDiffusion.size(), particle.diffusion.size()),
-                            particle.diffusion.begin());
-                updateLobeColumns(particle, count);
-            }
-
-            const float travelled = arrival * c;
-            BurstShape shape {};
-            shape.count = count;
-            shape.spreading = spreadingWeight(q, k, travelled, dist, s.width, particle.widthGrowth, c);
-            const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
-            shape.columns =
-                lobeColumnScratch.data() + static_cast<size_t>(&particle - particles.data()) * binScratch.size();
-            setLobeInterval(shape, *intensity, lobeByColumn->data(), s, u, dist, k);
-            if (airRows > 0)
-                setAirRows(shape, atmosphere, airRows, travelled, count);
-            if (const std::vector<float>* row =
-                    patternRow(mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
-                shape.pattern = row->data();
-            shape.gains = particle.gains.data();
-            shape.sourceRe = sourceFrame->real.data();
-            shape.sourceIm = sourceFrame->imag.data();
-
-            bool audible = false;
-            const bool finite =
-                shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
-            // A NaN or infinite sum would poison the response until the next restart.
-            if (!finite || !std::isfinite(arrival))
-                continue;
-            if (audible)
-                placeBurst(channel->ir, workFrame, arrival);
+        const Sight sight = sightOfMic(room->walls, s.position, particle.current.position, mic.pos);
+        if (sight.startHidden && sight.endHidden) {
             minArrival = std::min(minArrival, arrival);
+            continue;
         }
-        channel->writtenTime = minArrival;
+        if (sight.startHidden) {
+            // The segment comes out of the shadow.
+            std::copy_n(shadowDiffusion.begin(), std::min(shadowDiffusion.size(), particle.diffusion.size()),
+                        particle.diffusion.begin());
+            updateLobeColumns(particle, count);
+        }
+
+        const float travelled = arrival * c;
+        BurstShape shape {};
+        shape.count = count;
+        shape.spreading = spreadingWeight(q, k, travelled, dist, s.width, particle.widthGrowth, c);
+        const Pos u(toMic.x / dist, toMic.y / dist);  // unit(toMic), its length known
+        shape.columns = lobeColumnScratch.data() + i * binScratch.size();
+        setLobeInterval(shape, *intensity, lobeByColumn->data(), s, u, dist, k);
+        if (airRows > 0)
+            setAirRows(shape, atmosphere, airRows, travelled, count);
+        if (const std::vector<float>* row =
+                patternRow(mic.pattern, turnFrom(mic.orientation, Pos(-u.x, -u.y)), shape.patternBins, count))
+            shape.pattern = row->data();
+        shape.gains = particle.gains.data();
+        shape.sourceRe = sourceFrame->real.data();
+        shape.sourceIm = sourceFrame->imag.data();
+
+        bool audible = false;
+        const bool finite = shapeBurst(shape, binScratch.data(), workFrame.real.data(), workFrame.imag.data(), audible);
+        // A NaN or infinite sum would poison the response until the next restart.
+        if (!finite || !std::isfinite(arrival))
+            continue;
+        if (audible)
+            placeBurst(channel->ir, workFrame, arrival);
+        minArrival = std::min(minArrival, arrival);
     }
 }
 

@@ -33,10 +33,11 @@ struct SourceSimulation {
     // started, particles at the source. Walls, patterns and atmosphere must be prepared.
     void setup(const SourceModel& source, RoomModel& room, int32_t bins, int32_t index, float sampleRate);
     // Runs the simulation steps this block needs: while some channel's written part is less
-    // than `lookahead` seconds ahead of its refreshed part, up to `maxSteps` in all. With a
-    // `share`, the steps beyond those this block's refresh needs (its range written) and
-    // beyond the first also stop when the block's share or the process's budget is spent;
-    // every step is charged to it. Without one, no time bound.
+    // than `lookahead` seconds ahead of its refreshed part, up to `maxSteps` in all. A step
+    // runs in parts (the particles' trace, their walls, each microphone's bursts, a chunk of
+    // particles at a time); with a `share`, each part asks it first (BlockShare::mayRun) and
+    // is charged to it, and a step left unfinished goes on at the next block. Without one,
+    // no time bound. The response written is the same either way.
     void advance(const Atmosphere& atmosphere, int32_t index, float lookahead, float sampleRate,
                  BlockShare* share = nullptr);
 
@@ -55,6 +56,9 @@ struct SourceSimulation {
     SpectrumFrame noiseFrame;
     SpectrumFrame workFrame;
     const SpectrumFrame* sourceFrame = nullptr;  // the impulse or noise frame of this step
+    // Whether a channel of the source had taken in a response before the last set-up, which
+    // its convolver then plays while the new one comes in. [set-up]
+    bool heardBefore = false;
     std::vector<float> binScratch;
     std::vector<float> shadowDiffusion;  // per bin: the diffusion of a segment leaving a shadow
 
@@ -66,11 +70,26 @@ private:
     // column by column, [y][x].
     const std::vector<float>* lobeByColumn;
 
+    // The part of the running step that comes next.
+    enum class Part : uint8_t { none, walls, bursts };
+    static constexpr size_t kParticlesPerPart = 120;
+    Part part = Part::none;
+    size_t partFrom = 0;  // the first particle of the next part
+    int32_t burstMic = -1;  // the microphone whose bursts come next
+    float minArrival = 0;  // s: the earliest arrival of burstMic's bursts so far
+    bool anyMic = false;  // this step writes some channel
+
+    bool stepRunning() const { return part != Part::none; }
     bool lagging(int32_t index, float lookahead) const;
-    void runStep(const Atmosphere& atmosphere, int32_t index, float sampleRate);
+    void runPart(const Atmosphere& atmosphere, int32_t index, float sampleRate);
+    void traceParticles(int32_t index, float sampleRate, float speedOfSound);
+    // The next microphone from `first` on with a channel at `index`, or -1; starts its
+    // earliest arrival afresh.
+    int32_t firstMicFrom(size_t first, int32_t index);
+    size_t burstBins() const;
     void updateBeams();
-    void leaveWalls();
-    void addBursts(const Atmosphere& atmosphere, int32_t index);
+    void leaveWalls(size_t from, size_t to);
+    void addBursts(const Atmosphere& atmosphere, int32_t index, size_t mic, size_t from, size_t to);
     void updateLobeColumns(const Particle& particle, size_t count);
     void finishAtLimit(int32_t index);
     void endTest(int32_t index);

@@ -447,9 +447,10 @@ void Controller::process(const float* const* inputs, float* const* outputs, uint
             continue;
 
         // One share for all of this owner's set-ups and simulations: the steps that build the
-        // look-ahead stay within it; those this block's refresh needs, and one per lagging
-        // simulation, run. The set-ups are paid from it, and restarts wait while it is in debt.
-        BlockShare share(simulationBudget, static_cast<double>(frames) / static_cast<double>(sampleRate));
+        // look-ahead stay within it, those this block's refresh needs draw on the process's
+        // budget. The set-ups are paid from it, and restarts are spread out by it.
+        BlockShare share(simulationBudget, static_cast<double>(frames) / static_cast<double>(sampleRate),
+                         ownerIds.size());
         const int64_t start = share.lastTime;
         const bool setUp = runTimers(frames, ownerId, share);
         advanceSimulations(frames, ownerId, share);

@@ -113,16 +113,17 @@ struct Room {
 
 struct StepCase {
     uint32_t frames;
-    int64_t stepNanos;  // what each step costs on the fake clock
+    int64_t stepNanos;  // what each part of a step costs on the fake clock
     int instances;  // restarting in the same host cycle, drawing from one budget
-    std::vector<int32_t> steps;  // expected steps in each instance's block of one cycle
+    std::vector<int32_t> steps;  // expected parts in each instance's block of one cycle
 };
 
 class StepsPerBlock : public ::testing::TestWithParam<StepCase> { };
 
-// The share is a quarter block: 512 frames 2.667 ms, 128 frames 0.667 ms. A step runs only
-// when it ends within the share; the first runs whatever its cost. Later instances of the
-// cycle find the bucket spent but for what the cycle's time earned since (a quarter of it).
+// The share is a quarter block: 512 frames 2.667 ms, 128 frames 0.667 ms. A part runs only
+// when it ends within the share and the bucket holds what the last one cost (the first of
+// all costs nothing by that measure). Later instances of the cycle find the bucket spent
+// but for what the cycle's time earned since (a quarter of it).
 INSTANTIATE_TEST_SUITE_P(SimulationBudget, StepsPerBlock,
                          ::testing::Values(StepCase {512, 1000000, 1, {2}}, StepCase {512, 500000, 1, {5}},
                                            StepCase {512, 250000, 1, {10}}, StepCase {512, 3000000, 1, {1}},
@@ -144,48 +145,123 @@ TEST_P(StepsPerBlock, AfterARestartEachBlockStaysWithinItsShareAndTheProcessBudg
     // budget.
     for (int cycle = 0; cycle < 6; ++cycle) {
         fakeNow += blockNanos(c.frames);  // the host's cycle passes; the bucket earns a share
+        const int64_t cycleStart = fakeNow;
+        const int64_t saved = std::max<int64_t>(budget.available(), 0);
+        int32_t cycleParts = 0;
         for (int i = 0; i < c.instances; ++i) {
             Room& r = *rooms[static_cast<size_t>(i)];
             // The refresh a second behind what is written: this block's range is there, so
             // only the look-ahead asks for steps.
             for (MicModel& m : r.room.mics)
                 m.channels[0]->refreshedTime = m.channels[0]->writtenTime - 1.0f;
-            const int32_t before = r.sim.stepCount;
             const int64_t start = fakeNow;
-            BlockShare share(budget, blockSeconds(c.frames));
+            BlockShare share(budget, blockSeconds(c.frames), static_cast<size_t>(c.instances));
             r.block(c.frames, &share, 7.5f);
-            const int32_t steps = r.sim.stepCount - before;
-            EXPECT_EQ(steps, c.steps[static_cast<size_t>(i)]) << "cycle " << cycle << ", instance " << i;
-            EXPECT_EQ(share.steps, steps);
+            const int32_t parts = share.steps;
+            cycleParts += parts;
+            // The first cycle starts with a full bucket; later ones have at most that.
+            if (cycle == 0 || c.instances == 1) {
+                EXPECT_EQ(parts, c.steps[static_cast<size_t>(i)]) << "cycle " << cycle << ", instance " << i;
+            } else {
+                EXPECT_LE(parts, c.steps[static_cast<size_t>(i)]) << "cycle " << cycle << ", instance " << i;
+            }
             ASSERT_TRUE(r.sim.active);
-            if (steps > 1) {
+            if (parts > 1) {
                 EXPECT_LE(fakeNow - start, share.shareNanos + c.stepNanos) << "within the share";
             }
         }
+        // Together: what was saved, what the cycle's time earned while it ran, and the part
+        // in flight when the estimate fell short.
+        const double earned = 0.25 * static_cast<double>(fakeNow - cycleStart + blockNanos(c.frames));
+        EXPECT_LE(static_cast<double>(cycleParts * c.stepNanos), static_cast<double>(saved) + earned + c.stepNanos)
+            << "cycle " << cycle;
         EXPECT_LE(budget.available(), blockNanos(c.frames) / 4) << "never more than one share saved";
         EXPECT_GE(budget.available(), -blockNanos(c.frames) / 4) << "debt held to one share";
     }
 }
 
-TEST(SimulationBudget, TheStepsThisBlocksRefreshWaitsForRunWhateverTheShare)
+// Over 200 paced blocks of parts costing a second each, the blocks whose refresh range was
+// written and those whose refresh waited for it: the share allows no part, the bucket's
+// credit one now and then.
+struct Refreshes {
+    int written = 0;
+    int waited = 0;
+};
+
+Refreshes refreshesOf(uint32_t frames, bool heardBefore)
 {
-    for (uint32_t frames : {128u, 512u, 2048u}) {
-        resetFakeClock(1000000000);  // a second a step: the share allows none beyond the first
-        SimulationBudget budget(fakeClock);
-        Room r(1, 1);
-        r.setup();
-        for (int b = 0; b < 20; ++b) {
-            fakeNow += blockNanos(frames);
-            BlockShare share(budget, blockSeconds(frames));
-            const float blockTime = static_cast<float>(blockSeconds(frames));
-            r.sim.advance(r.atmosphere, 0, 0.1f + blockTime, kRate, &share);
-            for (MicModel& m : r.room.mics) {
-                ConvolutionChannel& ch = *m.channels[0];
-                ASSERT_GT(ch.writtenTime - ch.refreshedTime, blockTime) << frames << " frames, block " << b;
-                ch.refreshedTime += blockTime;  // as the channel's refresh does then
-            }
+    resetFakeClock(1000000000);
+    SimulationBudget budget(fakeClock);
+    Room r(1, 1);
+    if (heardBefore) {
+        for (MicModel& m : r.room.mics)
+            m.channels[0]->refreshedTime = 1.0f;  // a response was playing before this set-up
+    }
+    r.setup();
+    Refreshes result;
+    const float blockTime = static_cast<float>(blockSeconds(frames));
+    for (int b = 0; b < 200; ++b) {
+        fakeNow += blockNanos(frames);
+        BlockShare share(budget, blockSeconds(frames));
+        r.sim.advance(r.atmosphere, 0, 0.1f + blockTime, kRate, &share);
+        bool all = true, final = true;
+        for (MicModel& m : r.room.mics) {
+            const ConvolutionChannel& ch = *m.channels[0];
+            all = all && ch.writtenTime - ch.refreshedTime > blockTime;
+            final = final && ch.writtenTime >= ch.irSeconds;
+        }
+        if (all) {
+            ++result.written;
+            for (MicModel& m : r.room.mics)
+                m.channels[0]->refreshedTime += blockTime;  // the channel's refresh rule
+        } else if (!final) {
+            ++result.waited;
         }
     }
+    return result;
+}
+
+TEST(SimulationBudget, AFirstResponsesRefreshNeverWaitsAnEditedOnesWaitsForTheBudget)
+{
+    for (uint32_t frames : {128u, 512u, 2048u}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        // Nothing else to play: every block's range is written, whatever the budget says.
+        const Refreshes first = refreshesOf(frames, false);
+        EXPECT_EQ(first.waited, 0);
+        EXPECT_GT(first.written, 0);
+        // After an edit the previous response plays on while the refresh waits, and the
+        // credit still lets it go on.
+        const Refreshes edited = refreshesOf(frames, true);
+        EXPECT_GT(edited.waited, 0);
+        EXPECT_GT(edited.written, 0);
+    }
+}
+
+TEST(SimulationBudget, ARenderFasterThanRealTimeRunsWhatItsRefreshNeeds)
+{
+    resetFakeClock(0);
+    SimulationBudget budget(fakeClock);
+    const double seconds = blockSeconds(512);
+    const int64_t share = blockNanos(512) / 4;
+    budget.spend(share, share);  // in debt: playback would wait
+    // The wall clock stands while blocks come: after a few, the audio is ahead of it.
+    int ahead = -1;
+    for (int b = 0; b < 10 && ahead < 0; ++b) {
+        BlockShare block(budget, seconds, 2);  // two instances: a cycle is two blocks
+        if (block.aheadOfRealTime)
+            ahead = b;
+    }
+    // More than two blocks of audio and 20 ms ahead, 41.3 ms, at half a block per block: the
+    // eighth block's audio reaches 42.7 ms.
+    EXPECT_EQ(ahead, 7);
+    BlockShare render(budget, seconds, 2);
+    EXPECT_TRUE(render.aheadOfRealTime);
+    EXPECT_TRUE(render.mayRun(true, false)) << "what the refresh needs runs";
+    EXPECT_EQ(budget.available(), share) << "a render earns by its audio: the debt is paid back";
+    // Playback again: the wall clock catches up, and the bucket's debt counts.
+    fakeNow += 10 * blockNanos(512);
+    BlockShare playback(budget, seconds, 2);
+    EXPECT_FALSE(playback.aheadOfRealTime);
 }
 
 TEST(SimulationBudget, AClockThatStandsStillBoundsNothing)
@@ -348,7 +424,7 @@ TEST(SimulationBudget, AnEditSoundsTheSameWithTheBudgetNoGapNoBurst)
     constexpr uint32_t frames = 2048;
     constexpr size_t after = 48000 * 20;
     const Render free = renderEdit(0, frames, after);
-    const Render bounded = renderEdit(1000000000, frames, after);  // one step per block
+    const Render bounded = renderEdit(3000000, frames, after);  // about one step per block
     ASSERT_GT(free.heardAt, 0u);
     ASSERT_GT(bounded.heardAt, 0u);
     EXPECT_GT(bounded.writtenAt, free.writtenAt) << "the budget held the simulation back";
