@@ -584,13 +584,17 @@ EditFigures benchEdits(bool smallRoom, uint32_t frames, const Options& o)
     }
     f.one = worstAndMedian(runs);
 
-    // Edits at moments spread over the set-up timer's period, so the wait for the next tick
-    // is sampled (at least 8 of them).
     runs.clear();
-    const int edits = std::max(8, o.restarts);
-    const int period = static_cast<int>(std::ceil(0.25 * kRate / frames));
-    for (int r = 0; r < edits; ++r) {
-        for (int b = 0; b < (r * 7) % period; ++b) {
+    // The edits come at 12 moments evenly spread over the timer's period, measured from its
+    // last tick, so the median wait for the tick is half a period.
+    constexpr int kEditPhases = 12;
+    const double period = 0.25 / host.blockSeconds();  // blocks
+    for (int r = 0; r < std::max(kEditPhases, o.restarts); ++r) {
+        const double phase = period * (r % kEditPhases) / kEditPhases;
+        for (int b = 0; b < 4 * period; ++b) {
+            const double since = host.controller.room.sources[0].setupTimer / host.blockSeconds();
+            if (since >= phase && since < phase + 1)
+                break;
             double wall = 0;
             host.cycle(wall);
         }

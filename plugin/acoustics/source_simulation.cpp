@@ -256,7 +256,6 @@ void SourceSimulation::setup(const SourceModel& source, RoomModel& room_, int32_
         shadowDiffusion[b] = std::exp2(-10.0f * static_cast<float>(b) / static_cast<float>(bins));
     room = &room_;
 
-    heardBefore = false;
     for (MicModel& mic : room->mics) {
         ConvolutionChannel* channel = channelAt(mic, index);
         if (channel == nullptr)

@@ -56,8 +56,9 @@ struct SourceSimulation {
     SpectrumFrame noiseFrame;
     SpectrumFrame workFrame;
     const SpectrumFrame* sourceFrame = nullptr;  // the impulse or noise frame of this step
-    // Whether a channel of the source had taken in a response before the last set-up, which
-    // its convolver then plays while the new one comes in. [set-up]
+    // Whether a channel of the source has taken in a response at some set-up before the
+    // last: its convolver then plays that while the new one comes in. Set by the set-ups;
+    // whoever replaces the channels with empty ones clears it.
     bool heardBefore = false;
     std::vector<float> binScratch;
     std::vector<float> shadowDiffusion;  // per bin: the diffusion of a segment leaving a shadow

@@ -346,6 +346,7 @@ void Controller::setUpSource(size_t i)
     // there first, taken ready from the stock. Until then the source stays dirty and tries
     // again at the next block; its missing channels are silent, the others play on.
     bool ready = true;
+    bool emptied = false;
     for (MicModel& mic : room.mics) {
         if (mic.channels.size() < room.sources.size()) {
             // Only the update sizes the tables (the stock's worker reads them under its
@@ -361,6 +362,7 @@ void Controller::setUpSource(size_t i)
             storeEntry(entry, static_cast<ConvolutionChannel*>(nullptr));
             destroyChannel(channel);
             channel = nullptr;
+            emptied = true;
         }
         if (channel == nullptr) {
             channel = objects.takeChannel(kResponseSeconds, sampleRate);
@@ -370,6 +372,8 @@ void Controller::setUpSource(size_t i)
     }
     if (simulations[i] == nullptr)
         storeEntry(simulations[i], objects.takeSimulation(bins));
+    if (emptied && simulations[i] != nullptr)
+        simulations[i]->heardBefore = false;  // the new channels have nothing to play
     if (!ready || simulations[i] == nullptr) {
         objects.wake();
         source.setupTimer = kSetupPeriod;
@@ -454,13 +458,15 @@ void Controller::process(const float* const* inputs, float* const* outputs, uint
         const int64_t start = share.lastTime;
         const bool setUp = runTimers(frames, ownerId, share);
         advanceSimulations(frames, ownerId, share);
-        if (setUp) {
-            const int64_t now = simulationBudget.clock();
-            simulationBudget.restarted(now, now - start);
-        }
         for (uint64_t c = 0; c < outputChannels; ++c)
             std::memset(outputs[c], 0, sizeof(float) * frames);
         convolve(inputs[0], outputs, frames, ownerId);
+        if (setUp) {
+            // The convolution is part of a restart's cost: its crossfade runs both responses,
+            // and its first refresh transforms the new one's first partitions.
+            const int64_t now = simulationBudget.clock();
+            simulationBudget.restarted(now, now - start);
+        }
         return;
     }
 }
