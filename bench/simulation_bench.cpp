@@ -33,6 +33,7 @@ constexpr double kGoalStepMs = 1.0;
 constexpr double kGoalSteadyPercent = 1.0;
 // Far more blocks than any restart needs (7.5 s of response is about 700 blocks).
 constexpr int kBlockLimit = 20000;
+constexpr int kSteadyCycles = 400;
 // Blocks of the first restart, which also lays out the convolvers; its worst block is the first.
 constexpr int kFirstRestartBlocks = 20;
 
@@ -548,6 +549,7 @@ struct EditFigures {
     EditRun all;  // 8 instances restarting in one cycle
     EditRun join;  // the kJoinCycles from a new instance's first block
     EditRun mic;  // from a microphone's addition
+    EditRun steady;  // 8 instances once every response is in: the convolution alone
 };
 
 EditRun worstAndMedian(const std::vector<EditRun>& runs)
@@ -622,6 +624,15 @@ EditFigures benchEdits(bool smallRoom, uint32_t frames, const Options& o)
     }
     f.all = worstAndMedian(runs);
 
+    // The floor under the cases of 8 instances: their cycles with nothing to simulate.
+    runEdit(host);
+    for (int b = 0; b < kSteadyCycles; ++b) {
+        double wall = 0;
+        const double cycleMs = 1e3 * host.cycle(wall);
+        f.steady.worstCycleMs = std::max(f.steady.worstCycleMs, cycleMs);
+        f.steady.worstWallMs = std::max(f.steady.worstWallMs, 1e3 * wall);
+    }
+
     {
         ExclusiveHold hold(host.controller.room.queue);
         host.controller.room.addMic(Pos(0.25f, 0.25f), 1, Pos(0, 1), 1, 1, 0);
@@ -666,6 +677,7 @@ EditSummary benchAllEdits(const Options& o)
             row("8 instances (sum)", f.all, true);
             row("instance joins", f.join, false);
             row("microphone added", f.mic, false);
+            row("8 inst., no edit", f.steady, false);
             summary.worstShare =
                 std::max({summary.worstShare, f.edit.worstCycleMs / blockMs, f.one.worstCycleMs / blockMs,
                           f.all.worstCycleMs / blockMs, f.join.worstCycleMs / blockMs, f.mic.worstCycleMs / blockMs});
@@ -676,14 +688,16 @@ EditSummary benchAllEdits(const Options& o)
         }
     }
     std::printf("  (worst ms: CPU time of the worst cycle, every owner's block summed; share: of the block's\n"
-                "  duration; steps, set-ups: in that cycle; heard: from the edit until every source is set up\n"
-                "  and the block of its set-up has taken in the new response's first range, which the crossfade\n"
-                "  of %.0f ms brings in (an editor edit waits for the source's set-up timer, which ticks every\n"
-                "  0.25 s; the restarts below reset it); written: the responses fully written; complete:\n"
-                "  every channel's refresh has reached the response's end, one block per block; the join and "
-                "microphone cases take\n"
-                "  their channels laid out from the object stock; every set-up, and the steps each block's\n"
-                "  refresh needs, run outside the budget)\n",
+                "  duration; steps, set-ups: in that cycle, whole steps counted where they began; heard: from\n"
+                "  the edit until every source is set up and the block of its set-up has taken in the new\n"
+                "  response's first range, which the crossfade of %.0f ms brings in (an editor edit waits for\n"
+                "  the source's set-up timer, which ticks every 0.25 s; the restarts below reset it); written:\n"
+                "  the responses fully written; complete: every channel's refresh has reached the response's\n"
+                "  end, one block per block. The join and microphone cases take their channels laid out from\n"
+                "  the object stock. Set-ups are paid from the budget; the parts of steps each block's refresh\n"
+                "  needs draw on it on credit, but for a new source's first response, which runs whatever it\n"
+                "  says. 8 inst., no edit: their cycles once every response is in, the convolution alone; the\n"
+                "  floor of the 8-instance cases, left out of worst_block_share)\n",
                 200.0);
     return summary;
 }

@@ -299,6 +299,41 @@ TEST(SimulationBudget, AnIdleBucketFillsToOneShareOnly)
 // ---------------------------------------------------------------------------------------
 // results
 
+TEST(SimulationBudget, ASetUpDropsTheStepLeftUnfinished)
+{
+    // Responses written unbudgeted from a set-up, after `parts` parts of a step run before it.
+    auto response = [](int parts) {
+        resetFakeClock(1000000000);  // a second a part: one a block, on the bucket's credit
+        SimulationBudget budget(fakeClock);
+        Room r;
+        for (MicModel& m : r.room.mics)
+            m.channels[0]->refreshedTime = 1.0f;  // a response plays: the parts wait for the budget
+        seedRandom(3);
+        r.setup();
+        for (int b = 0; b < parts; ++b) {
+            fakeNow += blockNanos(512);
+            BlockShare share(budget, blockSeconds(512));
+            r.sim.advance(r.atmosphere, 0, 7.5f, kRate, &share);
+            EXPECT_EQ(share.steps, 1);
+        }
+        seedRandom(3);
+        r.setup();
+        for (int b = 0; b < 2000 && r.sim.active; ++b)
+            r.block(512, nullptr);
+        std::vector<std::vector<float>> irs;
+        for (const MicModel& m : r.room.mics)
+            irs.push_back(m.channels[0]->ir);
+        return irs;
+    };
+    const auto fresh = response(0);
+    for (int parts : {1, 2, 3}) {
+        const auto after = response(parts);
+        ASSERT_EQ(after.size(), fresh.size());
+        for (size_t m = 0; m < fresh.size(); ++m)
+            EXPECT_EQ(after[m], fresh[m]) << parts << " parts, microphone " << m;
+    }
+}
+
 TEST(SimulationBudget, FinalResponsesEqualThoseWithoutTheBudget)
 {
     struct Run {
