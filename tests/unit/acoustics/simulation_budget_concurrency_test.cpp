@@ -17,9 +17,9 @@ constexpr double kBlockSeconds = 512 / 48000.0;
 constexpr int64_t kBlockNanos = static_cast<int64_t>(kBlockSeconds * 1e9);
 constexpr int64_t kShareNanos = kBlockNanos / 4;
 
-// Each thread keeps its own time: a reading advances it by one step's cost, and the thread
-// moves it on by a block between its blocks. `latest` is the furthest any thread has been,
-// so the bucket can have earned at most a quarter of it.
+// Each thread keeps its own time: a reading advances it by one step's cost, and a round of
+// blocks starts it at the round's moment. `latest` is the furthest any thread has been, so
+// the bucket can have earned at most a quarter of it.
 std::atomic<int64_t> latest {0};
 thread_local int64_t localNow = 0;
 
@@ -30,6 +30,27 @@ int64_t threadClock()
     while (seen < localNow && !latest.compare_exchange_weak(seen, localNow)) { }
     return localNow;
 }
+
+// The threads' blocks go round by round, as a host's cycles do, each round starting a block
+// after the last: the threads' times are then one clock's, each thread's steps running on
+// a core of its own.
+struct RoundBarrier {
+    explicit RoundBarrier(int threads_) : threads(threads_) { }
+    void arrive()
+    {
+        const int round = generation.load();
+        if (arrived.fetch_add(1) + 1 == threads) {
+            arrived.store(0);
+            generation.fetch_add(1);
+            return;
+        }
+        while (generation.load() == round)
+            std::this_thread::yield();
+    }
+    const int threads;
+    std::atomic<int> arrived {0};
+    std::atomic<int> generation {0};
+};
 
 struct ThreadCount {
     int64_t steps = 0;
@@ -49,12 +70,14 @@ TEST(SimulationBudgetThreads, StepsOfAllThreadsTogetherArePaidFromWhatTheBucketE
 
     std::vector<ThreadCount> counts(kThreads);
     std::vector<std::thread> threads;
+    RoundBarrier barrier(kThreads);
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&budget, &counts, t] {
+        threads.emplace_back([&budget, &counts, &barrier, t] {
             localNow = 0;
             ThreadCount& count = counts[static_cast<size_t>(t)];
             for (int b = 0; b < kBlocks; ++b) {
-                localNow += kBlockNanos;
+                barrier.arrive();
+                localNow = std::max(localNow, (b + 1) * kBlockNanos);
                 BlockShare share(budget, kBlockSeconds, kThreads);
                 const int64_t blockStart = share.lastTime;
                 // The block's first step is one its refresh needs, taken on credit.
