@@ -454,8 +454,9 @@ Render renderEdit(int64_t stepNanosAfterEdit, uint32_t frames, size_t samplesAft
 
 TEST(SimulationBudget, AnEditSoundsTheSameWithTheBudgetNoGapNoBurst)
 {
-    // Long blocks, so that one step per block falls behind the refresh. The responses are
-    // 7.5 s; held back, they are written a few seconds later.
+    // Long blocks and parts of 3 ms on the fake clock: about a step per block, which falls
+    // behind the refresh, so it waits while the previous response plays. The responses are
+    // 7.5 s; held back, they are written and heard a few seconds later.
     constexpr uint32_t frames = 2048;
     constexpr size_t after = 48000 * 20;
     const Render free = renderEdit(0, frames, after);
@@ -463,6 +464,7 @@ TEST(SimulationBudget, AnEditSoundsTheSameWithTheBudgetNoGapNoBurst)
     ASSERT_GT(free.heardAt, 0u);
     ASSERT_GT(bounded.heardAt, 0u);
     EXPECT_GT(bounded.writtenAt, free.writtenAt) << "the budget held the simulation back";
+    EXPECT_GT(bounded.heardAt, free.heardAt) << "the refresh waited for ranges not yet written";
     const size_t settled = std::max(free.heardAt, bounded.heardAt);
     ASSERT_LT(settled + 48000, after);
 
