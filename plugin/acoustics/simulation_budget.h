@@ -70,7 +70,7 @@ struct SimulationBudget {
     std::atomic<int64_t> refilledAt;  // ns of `clock`, or of audio time in a render
     std::atomic<int64_t> audioTime;  // ns of `clock`'s scale
     std::atomic<int64_t> restartsFrom {0};  // ns of `clock`
-    std::atomic<int64_t> partNanos {0};
+    std::atomic<int64_t> partNanos {0};  // ns
 };
 
 // One audio block's share of simulation time: a quarter of the block's duration from the
