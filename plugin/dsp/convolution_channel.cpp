@@ -35,6 +35,11 @@ uint64_t irSampleCount(float seconds, float rate)
     return samples > 0.0f ? static_cast<uint64_t>(samples) : 0;  // also NaN: no samples
 }
 
+bool fitsResponse(const ConvolutionChannel& channel, float seconds, float rate)
+{
+    return channel.sampleRate == rate && channel.irSamples == irSampleCount(seconds, rate);
+}
+
 void ConvolutionChannel::setIrSeconds(float seconds)
 {
     irSeconds = seconds;

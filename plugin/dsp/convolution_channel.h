@@ -11,6 +11,10 @@
 // The samples an IR of `seconds` holds at `rate` (none for NaN or a negative product).
 uint64_t irSampleCount(float seconds, float rate);
 
+struct ConvolutionChannel;
+// Whether the channel is laid out for an IR of `seconds` at `rate`, as one made for them is.
+bool fitsResponse(const ConvolutionChannel& channel, float seconds, float rate);
+
 // Real-time contract: the convolver is laid out (allocating) by `layOut`, or else at the
 // first `process`, and again after the IR's sample count changed (`setIrSeconds`,
 // `restart`, which then resize the IR); otherwise only the scratch vectors grow, when a

@@ -266,11 +266,6 @@ void storeEntry(T*& entry, T* value)
     __atomic_store_n(&entry, value, __ATOMIC_RELAXED);
 }
 
-bool fitsScene(const ConvolutionChannel& channel, float sampleRate)
-{
-    return channel.sampleRate == sampleRate && channel.irSamples == irSampleCount(kResponseSeconds, sampleRate);
-}
-
 }  // namespace
 
 bool Controller::runTimers(uint32_t frames, uint32_t ownerId, BlockShare& share)
@@ -357,7 +352,7 @@ void Controller::setUpSource(size_t i)
         }
         ConvolutionChannel*& entry = mic.channels[i];
         ConvolutionChannel* channel = entry;
-        if (channel != nullptr && !fitsScene(*channel, sampleRate)) {
+        if (channel != nullptr && !fitsResponse(*channel, kResponseSeconds, sampleRate)) {
             // Laid out for another rate: a new layout would allocate here.
             storeEntry(entry, static_cast<ConvolutionChannel*>(nullptr));
             destroyChannel(channel);

@@ -8,6 +8,37 @@
 
 #include <algorithm>
 
+namespace {
+
+// Takes the last object `fits` accepts out of the stock, or returns null.
+template <typename T, typename Fits>
+T* takeLast(std::vector<T*>& stock, Fits fits)
+{
+    for (size_t i = stock.size(); i-- > 0;) {
+        T* object = stock[i];
+        if (fits(object)) {
+            stock[i] = stock.back();
+            stock.pop_back();
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// Moves the objects `fits` refuses, and those beyond `wanted`, out to `spare`; how many stay.
+template <typename T, typename Fits>
+size_t keepFitting(std::vector<T*>& stock, Fits fits, size_t wanted, std::vector<T*>& spare)
+{
+    auto firstSpare = std::stable_partition(stock.begin(), stock.end(), fits);
+    if (static_cast<size_t>(firstSpare - stock.begin()) > wanted)
+        firstSpare = stock.begin() + static_cast<std::ptrdiff_t>(wanted);
+    spare.assign(firstSpare, stock.end());
+    stock.erase(firstSpare, stock.end());
+    return stock.size();
+}
+
+}  // namespace
+
 ObjectStock::ObjectStock(std::function<StockOrder()> order) : order_(std::move(order))
 {
 }
@@ -75,16 +106,7 @@ ConvolutionChannel* ObjectStock::takeChannel(float irSeconds, float sampleRate)
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return nullptr;
-    const uint64_t samples = irSampleCount(irSeconds, sampleRate);
-    for (size_t i = channels_.size(); i-- > 0;) {
-        ConvolutionChannel* channel = channels_[i];
-        if (channel->irSamples == samples && channel->sampleRate == sampleRate) {
-            channels_[i] = channels_.back();
-            channels_.pop_back();
-            return channel;
-        }
-    }
-    return nullptr;
+    return takeLast(channels_, [&](const ConvolutionChannel* c) { return fitsResponse(*c, irSeconds, sampleRate); });
 }
 
 SourceSimulation* ObjectStock::takeSimulation(int32_t bins)
@@ -92,22 +114,13 @@ SourceSimulation* ObjectStock::takeSimulation(int32_t bins)
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return nullptr;
-    for (size_t i = simulations_.size(); i-- > 0;) {
-        SourceSimulation* simulation = simulations_[i];
-        if (simulation->preparedBins() == bins) {
-            simulations_[i] = simulations_.back();
-            simulations_.pop_back();
-            return simulation;
-        }
-    }
-    return nullptr;
+    return takeLast(simulations_, [bins](const SourceSimulation* s) { return s->preparedBins() == bins; });
 }
 
 void ObjectStock::restock()
 {
     std::lock_guard<std::mutex> one(restocking_);
     const StockOrder want = order_();
-    const uint64_t samples = irSampleCount(want.irSeconds, want.sampleRate);
 
     // What no longer fits the order leaves under the lock; it is freed outside it.
     std::vector<ConvolutionChannel*> spareChannels;
@@ -116,23 +129,12 @@ void ObjectStock::restock()
     size_t simulationsHeld = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto fits = [&](const ConvolutionChannel* c) {
-            return c->irSamples == samples && c->sampleRate == want.sampleRate;
-        };
-        auto firstSpare = std::stable_partition(channels_.begin(), channels_.end(), fits);
-        if (static_cast<size_t>(firstSpare - channels_.begin()) > want.channels)
-            firstSpare = channels_.begin() + static_cast<std::ptrdiff_t>(want.channels);
-        spareChannels.assign(firstSpare, channels_.end());
-        channels_.erase(firstSpare, channels_.end());
-        channelsHeld = channels_.size();
-
-        auto prepared = [&](const SourceSimulation* s) { return s->preparedBins() == want.bins; };
-        auto firstSpareSimulation = std::stable_partition(simulations_.begin(), simulations_.end(), prepared);
-        if (static_cast<size_t>(firstSpareSimulation - simulations_.begin()) > want.simulations)
-            firstSpareSimulation = simulations_.begin() + static_cast<std::ptrdiff_t>(want.simulations);
-        spareSimulations.assign(firstSpareSimulation, simulations_.end());
-        simulations_.erase(firstSpareSimulation, simulations_.end());
-        simulationsHeld = simulations_.size();
+        channelsHeld = keepFitting(
+            channels_, [&](const ConvolutionChannel* c) { return fitsResponse(*c, want.irSeconds, want.sampleRate); },
+            want.channels, spareChannels);
+        simulationsHeld = keepFitting(
+            simulations_, [&](const SourceSimulation* s) { return s->preparedBins() == want.bins; },
+            want.simulations, spareSimulations);
     }
     for (ConvolutionChannel* channel : spareChannels)
         destroyChannel(channel);
